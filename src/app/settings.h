@@ -1,0 +1,20 @@
+#pragma once
+// Settings chosen in the settings dialog (or preset on the command line),
+// and the size of the chosen display mode.
+
+// ---- settings written by "Run" ------------------------------------------
+extern int fullscreen;               // 0/1
+extern int loopMusic;                // 0/1
+extern int antiAlias;                // 0/1; switched off when the driver lacks multisampling
+extern int displayModeIndex;         // index into the platform's display-mode list
+extern float monitorAspect;          // 1.3333334, 1.6 or 1.7777778
+extern float pictureHeightFraction;  // monitorAspect / (16/9), rounded to float
+
+// ---- size of the chosen mode (set when the first window opens) ----------
+extern int screenWidth;
+extern int screenHeight;
+
+// Sets monitorAspect and pictureHeightFraction from an aspect index
+// (0 "4:3", 1 "16:10", 2 "16:9"). Returns false for any other index and
+// leaves both unchanged.
+bool setMonitorAspect(int aspectIndex);
