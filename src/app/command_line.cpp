@@ -1,0 +1,108 @@
+// Parsing the command line and presetting the dialog from it.
+#include "app/command_line.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/settings_dialog.h"
+
+// ---- module state ---------------------------------------------------------
+CommandLine commandLine = {0, -1, 0, 0, -1, -1, 0, 0, 0, 0};
+
+// A whole decimal number of at most 5 digits, nothing else.
+static bool parseCount(const char* text, int* value) {
+    int length = static_cast<int>(std::strlen(text));
+    if (length == 0 || length > 5) return false;
+    for (int i = 0; i < length; ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    *value = std::atoi(text);
+    return true;
+}
+
+static bool parseSize(const char* text, int* width, int* height) {
+    const char* x = std::strchr(text, 'x');
+    if (!x) return false;
+    char left[16];
+    size_t leftLength = static_cast<size_t>(x - text);
+    if (leftLength >= sizeof left) return false;
+    std::memcpy(left, text, leftLength);
+    left[leftLength] = 0;
+    return parseCount(left, width) && parseCount(x + 1, height) && *width > 0 && *height > 0;
+}
+
+bool parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int errorSize) {
+    *out = CommandLine{0, -1, 0, 0, -1, -1, 0, 0, 0, 0};
+    int i = 1;
+    if (argc > 1 && std::strcmp(argv[1], "dw") == 0) {
+        out->captureMode = 1;
+        i = 2;
+    }
+    for (; i < argc; ++i) {
+        const char* arg = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (std::strcmp(arg, "--size") == 0) {
+            if (!value || !parseSize(value, &out->width, &out->height)) {
+                std::snprintf(error, errorSize, "qiv: --size needs WxH, for example 1280x720");
+                return false;
+            }
+            ++i;
+        } else if (std::strcmp(arg, "--mode") == 0) {
+            if (!value || !parseCount(value, &out->modeIndex)) {
+                std::snprintf(error, errorSize, "qiv: --mode needs a mode number");
+                return false;
+            }
+            ++i;
+        } else if (std::strcmp(arg, "--aspect") == 0) {
+            out->aspectIndex = -1;
+            for (int k = 0; k < 3 && value; ++k)
+                if (std::strcmp(value, aspectLineTexts[k]) == 0) out->aspectIndex = k;
+            if (out->aspectIndex < 0) {
+                std::snprintf(error, errorSize, "qiv: --aspect needs 4:3, 16:10 or 16:9");
+                return false;
+            }
+            ++i;
+        } else if (std::strcmp(arg, "--windowed") == 0) {
+            out->fullscreen = 0;
+        } else if (std::strcmp(arg, "--fullscreen") == 0) {
+            out->fullscreen = 1;
+        } else if (std::strcmp(arg, "--loop") == 0) {
+            out->loop = 1;
+        } else if (std::strcmp(arg, "--aa") == 0) {
+            out->antiAlias = 1;
+        } else if (std::strcmp(arg, "--run") == 0) {
+            out->run = 1;
+        } else if (std::strcmp(arg, "--help") == 0) {
+            out->help = 1;
+        } else {
+            std::snprintf(error, errorSize, "qiv: unknown option '%.64s'", arg);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool applyCommandLinePresets(const CommandLine* line, SettingsDialog* dialog, char* error, int errorSize) {
+    if (line->width > 0) {
+        int found = -1;
+        for (int k = 0; k < dialog->modeCount && found < 0; ++k)
+            if (dialog->modes[k].width == line->width && dialog->modes[k].height == line->height) found = k;
+        if (found < 0) {
+            std::snprintf(error, errorSize, "qiv: no listed display mode is %dx%d", line->width, line->height);
+            return false;
+        }
+        dialog->selectedMode = found;
+    } else if (line->modeIndex >= 0) {
+        if (line->modeIndex >= dialog->modeCount) {
+            std::snprintf(error, errorSize, "qiv: no display mode %d (the list has %d)", line->modeIndex,
+                          dialog->modeCount);
+            return false;
+        }
+        dialog->selectedMode = line->modeIndex;
+    }
+    if (line->aspectIndex >= 0) dialog->selectedAspect = line->aspectIndex;
+    if (line->fullscreen >= 0) dialog->fullscreenChecked = line->fullscreen;
+    if (line->loop > 0) dialog->loopChecked = 1;
+    if (line->antiAlias > 0) dialog->antiAliasChecked = 1;
+    return true;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The command line: "dw" as the first argument selects capture mode; the
+// options after it preset the settings dialog for unattended runs.
+
+struct CommandLine {
+    int captureMode;   // first argument exactly "dw"
+    int modeIndex;     // --mode N; -1 when not given
+    int width, height; // --size WxH; 0 when not given
+    int aspectIndex;   // --aspect; -1 when not given
+    int fullscreen;    // --windowed 0, --fullscreen 1; -1 when not given
+    int loop;          // --loop
+    int antiAlias;     // --aa
+    int run;           // --run: skip the dialog as if Run were pressed
+    int help;          // --help
+};
+
+extern CommandLine commandLine;
+
+constexpr const char* commandLineUsage =
+    "usage: qiv [dw] [--size WxH | --mode N] [--aspect 4:3|16:10|16:9]\n"
+    "           [--windowed | --fullscreen] [--loop] [--aa] [--run] [--help]\n"
+    "  dw            render every frame at 25 frames per second to vrxNNNNN.bmp files\n"
+    "  --size WxH    preselect the first listed display mode of that size\n"
+    "  --mode N      preselect display mode N of the list\n"
+    "  --aspect A    preselect the monitor aspect\n"
+    "  --windowed    run in a window; --fullscreen switches the display (default)\n"
+    "  --loop        loop the soundtrack\n"
+    "  --aa          4-sample anti-aliasing\n"
+    "  --run         start at once with these choices, without the dialog\n";
+
+// Parses argv into `out`. Returns false with a one-line reason in `error`
+// (of errorSize bytes) for an unknown option or a malformed value.
+bool parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int errorSize);
+
+// Applies the presets to an initialised dialog. Returns false with a reason
+// when --size or --mode names no listed mode.
+bool applyCommandLinePresets(const CommandLine* line, struct SettingsDialog* dialog, char* error, int errorSize);

@@ -1,0 +1,86 @@
+// The bootstrap window, the show window and the display mode.
+#include "app/window.h"
+
+#include <cstdlib>
+
+#include "app/error.h"
+#include "app/settings.h"
+#include "app/settings_dialog.h"
+#include "gl/extensions.h"
+#include "gl/gl_api.h"
+#include "resources/texture.h"
+
+// ---- module state ---------------------------------------------------------
+int destroyingBootstrapWindow = 0;
+static PlatformWindow* bootstrapWindow = nullptr;
+static PlatformWindow* showWindow = nullptr;
+
+void runStartup() {
+    if (runSettingsDialog() != 1) std::exit(0);
+    if (!openBootstrapWindow(fullscreen, 16, "qiv", 0, 0)) fatalError("Error occured while creating a window!");
+    loadWindowEntryPoints();
+    loadFramebufferEntryPoints();
+    requireAlphaChannel();
+    whiteTexture = createSolidTexture(1, 1, 255, 255, 255, 255, RF_NO_MIPMAP);
+}
+
+// The bootstrap window only provides a first GL context for the extension
+// checks. It stays hidden and windowed: the display is switched once, by the
+// show window, when full screen.
+PlatformWindow* openBootstrapWindow(int, int depthBits, const char* title, int, int) {
+    DisplayMode mode;
+    if (!getDisplayMode(displayModeIndex, &mode)) return nullptr;
+    screenWidth = mode.width;
+    screenHeight = mode.height;
+    showPlatformCursor(!fullscreen);
+    GlRequest request = {mode.bitsPerPixel >= 24 ? 24 : mode.bitsPerPixel, 0, depthBits, 0, 0};
+    bootstrapWindow = openGlWindow(title, mode.width, mode.height, false, false, mode, request);
+    if (!bootstrapWindow) warning("RegisterClass failed");
+    return bootstrapWindow;
+}
+
+int openShowWindow(int fullscreenFlag, int depthBits, const char* title, int, int, int multisample) {
+    if (bootstrapWindow) {
+        destroyingBootstrapWindow = 1;
+        closeGlWindow(bootstrapWindow);
+        bootstrapWindow = nullptr;
+        destroyingBootstrapWindow = 0;
+    }
+    DisplayMode mode;
+    if (!getDisplayMode(displayModeIndex, &mode)) return 0;
+    GlRequest request = {24, 8, depthBits, 0, multisample ? 4 : 0};
+    showWindow = openGlWindow(title, screenWidth, screenHeight, fullscreenFlag != 0, true, mode, request);
+    if (!showWindow) {
+        // The pixel format could not be had: the same refusal as a failed
+        // format choice.
+        if (multisample)
+            fatalError("Did not find any suitable pixelformats with multisampling, try without FSAA");
+        else
+            fatalError("Did not find any suitable pixelformats without multisampling, try with FSAA");
+        return 0;
+    }
+    return 1;
+}
+
+void closeShowWindow() {
+    int restore = 0;
+    if (showWindow) {
+        if (fullscreen) restore = restoreDisplayMode(showWindow);
+        closeGlWindow(showWindow);
+        showWindow = nullptr;
+    }
+    if (bootstrapWindow) {
+        closeGlWindow(bootstrapWindow);
+        bootstrapWindow = nullptr;
+    }
+    showPlatformCursor(true);
+    if (restore != 0) warningf("Error restoring display mode: %s", "DISP_CHANGE_FAILED");
+}
+
+void requireAlphaChannel() {
+    GLint alphaBits = 0;
+    glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+    if (alphaBits == 0) fatalError("Failed to initialize 32bpp mode (framebuffer alpha channel is required)");
+}
+
+void presentFrame() { swapWindowBuffers(showWindow ? showWindow : bootstrapWindow); }

@@ -1,0 +1,20 @@
+#pragma once
+// The bootstrap window and the show window with their GL contexts, and the
+// display mode they switch to in full screen.
+#include "platform/platform.h"
+
+extern int destroyingBootstrapWindow;
+
+// Shows the settings dialog (unless the command line preset it), opens the
+// windows and loads the GL entry points. Returns with the show window's GL
+// context current, or ends the process.
+void runStartup();
+
+PlatformWindow* openBootstrapWindow(int fullscreenFlag, int depthBits, const char* title, int x, int y);
+int openShowWindow(int fullscreenFlag, int depthBits, const char* title, int x, int y, int multisample);
+void closeShowWindow();
+void requireAlphaChannel();
+
+// Presents the back buffer of the show window (or the bootstrap window while
+// only that exists).
+void presentFrame();

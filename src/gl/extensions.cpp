@@ -1,0 +1,94 @@
+// Extension checks and entry-point loading.
+#include "gl/extensions.h"
+
+#include <cstring>
+
+#include "app/error.h"
+#include "app/settings.h"
+#include "app/window.h"
+#include "gl/gl_api.h"
+#include "gl/render_target.h"
+#include "platform/platform.h"
+
+// ---- the entry points (null until loaded) ---------------------------------
+#define QIV_GL_DEFINE_POINTER(type, name) type q##name = nullptr;
+QIV_GL_WINDOW_ENTRY_POINTS(QIV_GL_DEFINE_POINTER)
+QIV_GL_FRAMEBUFFER_ENTRY_POINTS(QIV_GL_DEFINE_POINTER)
+QIV_GL_SHADER_ENTRY_POINTS(QIV_GL_DEFINE_POINTER)
+#undef QIV_GL_DEFINE_POINTER
+
+#define QIV_GL_FETCH(type, name) q##name = reinterpret_cast<type>(getGlProcAddress(#name));
+
+bool extensionListHas(const char* extensions, const char* name) {
+    if (!name || !extensions) return false;
+    size_t nameLength = std::strlen(name);
+    const char* p = extensions;
+    while (*p) {
+        size_t tokenLength = 0;
+        while (p[tokenLength] && p[tokenLength] != ' ') ++tokenLength;
+        if (tokenLength == nameLength && std::strncmp(p, name, tokenLength) == 0) return true;
+        p += tokenLength;
+        if (*p == ' ') ++p;
+    }
+    return false;
+}
+
+bool hasExtension(const char* name) {
+    return extensionListHas(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)), name);
+}
+
+void checkWindowExtensions() {
+    if (!hasExtension("GL_ARB_multitexture"))
+        fatalError("Your display adapter does not support the required extension GL_ARB_multitexture!");
+    if (!hasExtension("GL_ARB_texture_env_combine"))
+        fatalError("Your display adapter does not support the required extension  GL_ARB_texture_env_combine!");
+
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
+    if (units < 4) fatalErrorf("Your display adapter has only %i multitexturing units, and %i is needed", units, 4);
+
+    QIV_GL_FETCH(PFNGLMULTITEXCOORD2FARBPROC, glMultiTexCoord2fARB)
+    QIV_GL_FETCH(PFNGLACTIVETEXTUREARBPROC, glActiveTextureARB)
+    QIV_GL_FETCH(PFNGLCLIENTACTIVETEXTUREARBPROC, glClientActiveTextureARB)
+    QIV_GL_FETCH(PFNGLMULTITEXCOORD3FARBPROC, glMultiTexCoord3fARB)
+    QIV_GL_FETCH(PFNGLMULTITEXCOORD4FARBPROC, glMultiTexCoord4fARB)
+    if (!glMultiTexCoord2fARB || !glActiveTextureARB || !glClientActiveTextureARB || !glMultiTexCoord3fARB ||
+        !glMultiTexCoord4fARB)
+        fatalError("wglGetProcAddress error on multitexture!");
+
+    QIV_GL_FETCH(PFNGLTEXIMAGE3DPROC, glTexImage3D)
+    if (!glTexImage3D)
+        fatalError("wglGetProcAddress error on basic opengl 1.2 functions - what the fuck is wrong with your "
+                   "drivers? I need 3d textures!");
+
+    if (antiAlias && !hasExtension("GL_ARB_multisample")) {
+        antiAlias = 0;
+        warning("Your display adapter does not support GL_ARB_multisample, FSAA is disabled");
+    }
+    // The pixel format of the show window is chosen by our platform layer,
+    // which can always ask for multisampling, so there is no further entry
+    // point to fetch here.
+}
+
+void loadWindowEntryPoints() {
+    checkWindowExtensions();
+    const char* title = antiAlias ? "qiv " : "qiv";
+    if (!openShowWindow(fullscreen, 16, title, 0, 0, antiAlias)) {
+        if (antiAlias)
+            fatalError("Multisample init failed!");
+        else
+            fatalError("window init failed");
+    }
+}
+
+void loadFramebufferEntryPoints() {
+    if (!hasExtension("GL_EXT_framebuffer_object")) fatalError("GL_EXT_framebuffer_object not supported, KTHXBYE!");
+    QIV_GL_FRAMEBUFFER_ENTRY_POINTS(QIV_GL_FETCH)
+    if (!glGenRenderbuffersEXT) fatalError("Error procaddessing something related to FBO");
+    createWindowTarget();
+}
+
+void loadShaderEntryPoints() {
+    QIV_GL_SHADER_ENTRY_POINTS(QIV_GL_FETCH)
+    if (!glLinkProgramARB) fatalError("Your hardware doesn't support GLSL");
+}

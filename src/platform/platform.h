@@ -1,0 +1,76 @@
+#pragma once
+// Our small platform layer on SDL2: display modes, the GL windows, events,
+// message boxes, GL entry-point lookup, buffer swap and time. Nothing outside
+// src/platform includes SDL for these.
+#include <cstdint>
+
+// ---- display modes ------------------------------------------------------
+struct DisplayMode {
+    int width;
+    int height;
+    int bitsPerPixel;
+    int refreshRate;
+    char deviceName[32];
+};
+
+// Brings up SDL video. Returns false when no display can be reached (no X or
+// Wayland session and no SDL_VIDEODRIVER chosen, or the driver failed).
+bool initPlatformVideo();
+void shutdownPlatform();
+const char* platformVideoError();
+
+// Mode n of the primary display, like an enumeration index: the modes the
+// driver reports, then the common 32-bit sizes that fit the display and are
+// not listed yet. Returns false past the end.
+bool getDisplayMode(int n, DisplayMode* mode);
+
+// ---- windows with a GL context ------------------------------------------
+struct GlRequest {
+    int colorBits;   // total colour bits (alpha excluded)
+    int alphaBits;
+    int depthBits;
+    int stencilBits;
+    int samples;     // 0: no multisample buffer
+};
+
+struct PlatformWindow;  // an SDL window with its GL context
+
+// Creates a window whose client area is width x height, with a current GL
+// compatibility context meeting `request`. Full screen switches the display
+// to `mode`; a hidden window only serves to get a context. Returns null on
+// failure (see platformVideoError).
+PlatformWindow* openGlWindow(const char* title, int width, int height, bool fullscreen, bool visible,
+                             const DisplayMode& mode, const GlRequest& request);
+void closeGlWindow(PlatformWindow* window);
+void swapWindowBuffers(PlatformWindow* window);
+void showPlatformCursor(bool visible);
+void* getGlProcAddress(const char* name);
+
+// Display restore result: 0 success, otherwise a negative failure code.
+int restoreDisplayMode(PlatformWindow* window);
+
+// ---- events --------------------------------------------------------------
+enum PlatformEventType { EVENT_NONE, EVENT_QUIT, EVENT_WINDOW_CLOSED, EVENT_KEY_DOWN, EVENT_OTHER };
+enum PlatformKey { KEY_OTHER, KEY_PAUSE, KEY_PAGE_UP, KEY_PAGE_DOWN, KEY_HOME, KEY_ESCAPE, KEY_SPACE };
+
+struct PlatformEvent {
+    PlatformEventType type;
+    PlatformKey key;
+};
+
+// Takes one pending event without blocking. Returns false when none is queued.
+bool pollPlatformEvent(PlatformEvent* event);
+
+// ---- message boxes -----------------------------------------------------------
+enum MessageBoxKind { MESSAGE_BOX_ERROR, MESSAGE_BOX_WARNING };
+
+// Shows a box captioned "qiv" and waits for OK. When no display can show it,
+// prints "qiv: <text>" to stderr and returns at once.
+void showMessageBox(const char* text, MessageBoxKind kind);
+
+// When set, message boxes go to this function instead (tests record them).
+extern void (*messageBoxHook)(const char* text, MessageBoxKind kind);
+
+// ---- time -----------------------------------------------------------------
+void sleepMilliseconds(int ms);
+std::uint64_t platformTicksMicroseconds();

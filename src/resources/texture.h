@@ -1,0 +1,26 @@
+#pragma once
+// Textures: JPEG pictures (optionally with a second JPEG for alpha) placed in
+// power-of-two GL textures, noise and solid procedural textures.
+#include <cstdint>
+
+#include "gl/gl_api.h"
+#include "render/render_state.h"
+
+struct Texture {
+    GLuint glName;
+    float scaleS;  // picture width / texture width
+    float scaleT;  // picture height / texture height
+    float scaleR;  // always 1
+    std::int32_t width;
+    std::int32_t height;
+    RenderFlags flags;  // only RF_NO_MIPMAP and RF_REFLECTION_MAP survive creation
+};
+
+extern Texture* whiteTexture;  // 1 x 1 white, RF_NO_MIPMAP, made at start-up
+
+unsigned char* loadJpeg(const char* path, int* width, int* height);
+Texture* createTexture(const char* colorPath, const char* alphaPath, RenderFlags flags);
+Texture* createNoiseTexture(int width, int height, RenderFlags flags);
+Texture* createSolidTexture(int width, int height, unsigned char r, unsigned char g, unsigned char b,
+                            unsigned char a, RenderFlags flags);
+void uploadFilteredMipmaps(int width, int height, unsigned char* pixels);

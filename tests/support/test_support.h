@@ -1,0 +1,35 @@
+#pragma once
+// Shared helpers for the engine's tests: a headless GL context and a record
+// of the messages that fatal errors and warnings would have shown.
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+// Opens (once per process) an offscreen window of width x height with a
+// current GL compatibility context, loads every extension entry point,
+// sets screenWidth/screenHeight, makes the window entry 0 of the
+// render-target stack and sets loadingFinished so that creations draw no
+// loading bar. Later calls with another size resize the window target only
+// (the window keeps its first size). Returns false when no context can be
+// made.
+bool openTestGl(int width = 640, int height = 360);
+
+// Reads back an RGBA pixel of the currently bound framebuffer.
+struct Pixel {
+    int r, g, b, a;
+};
+Pixel readPixel(int x, int y);
+
+struct CapturedMessage {
+    std::string text;
+    MessageBoxKind kind;
+};
+
+// From now on message boxes are recorded instead of shown, and fatal errors
+// return to their caller (the FUCK_KOLV override is set in the environment).
+// Clears the record.
+void captureMessages();
+const std::vector<CapturedMessage>& capturedMessages();
+// The text of the last recorded message, or "" when none.
+std::string lastMessage();
