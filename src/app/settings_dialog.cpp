@@ -11,7 +11,7 @@
 SettingsDialog settingsDialog;
 const char* const aspectLineTexts[3] = {"4:3", "16:10", "16:9"};
 
-static bool modePasses(const DisplayMode& mode, bool filterLifted) {
+bool displayModePasses(const DisplayMode& mode, bool filterLifted) {
     bool sizeFits = mode.width >= 640 && mode.width <= 1920 && mode.height >= 360 && mode.height <= 1200;
     return (sizeFits || filterLifted) && mode.bitsPerPixel >= 32;
 }
@@ -26,7 +26,7 @@ void initSettingsDialog(SettingsDialog* dialog) {
     bool filterLifted = errorOverrideSet();
     DisplayMode mode;
     for (int n = 0; getDisplayMode(n, &mode); ++n) {
-        if (!modePasses(mode, filterLifted)) continue;
+        if (!displayModePasses(mode, filterLifted)) continue;
         if (dialog->modeCount == dialogMaxModes) {
             fatalError("Error 5127");  // the list is full: appending fails
             break;

@@ -2,6 +2,8 @@
 // The settings dialog: its model (the two lists, the check boxes, Run and
 // Exit) apart from its drawing, so the model works without a window.
 
+#include "platform/platform.h"
+
 constexpr int dialogMaxModes = 256;
 
 struct DialogModeLine {
@@ -22,6 +24,10 @@ struct SettingsDialog {
 
 extern SettingsDialog settingsDialog;
 extern const char* const aspectLineTexts[3];
+
+// The mode filter: at least 32 bits per pixel, and a size between 640 x 360
+// and 1920 x 1200 unless the filter is lifted.
+bool displayModePasses(const DisplayMode& mode, bool filterLifted);
 
 // Fills the lists as the dialog opens: every display mode of at least 32
 // bits per pixel that lies between 640 x 360 and 1920 x 1200 (any size when

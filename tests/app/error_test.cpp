@@ -1,0 +1,49 @@
+// The error-reporting path: fatal errors end the process with status 0
+// unless the override exists; formatted texts are cut to their buffer.
+#include "app/error.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/platform.h"
+#include "test_support.h"
+
+namespace {
+
+TEST(ErrorDeathTest, FatalErrorExitsWithZeroAfterItsMessage) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            unsetenv("FUCK_KOLV");
+            messageBoxHook = nullptr;
+            fatalErrorf("error opening file: %s", "data/missing.jpg");
+        },
+        testing::ExitedWithCode(0), "qiv: error opening file: data/missing.jpg");
+}
+
+TEST(Error, OverrideReturnsEvenWhenEmpty) {
+    captureMessages();  // sets FUCK_KOLV to the empty string
+    EXPECT_TRUE(errorOverrideSet());
+    fatalError("fbo stack overflow");
+    ASSERT_EQ(capturedMessages().size(), 1u);
+    EXPECT_EQ(capturedMessages()[0].text, "fbo stack overflow");
+    EXPECT_EQ(capturedMessages()[0].kind, MESSAGE_BOX_ERROR);
+    warningf("Error restoring display mode: %s", "DISP_CHANGE_RESTART");
+    EXPECT_EQ(lastMessage(), "Error restoring display mode: DISP_CHANGE_RESTART");
+    EXPECT_EQ(capturedMessages().back().kind, MESSAGE_BOX_WARNING);
+}
+
+TEST(Error, FormattedTextsAreCutToTheirBuffers) {
+    captureMessages();
+    std::string longText(9000, 'x');
+    fatalErrorf("%s", longText.c_str());
+    EXPECT_EQ(lastMessage().size(), 7999u);
+    warningf("%s!", longText.c_str());
+    EXPECT_EQ(lastMessage().size(), 7999u);
+    messageBoxHook = nullptr;
+    unsetenv("FUCK_KOLV");
+}
+
+}  // namespace
