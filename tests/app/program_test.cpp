@@ -1,0 +1,130 @@
+// The real program, run as a child process: it starts unattended, reaches
+// the main loop and ends cleanly on a quit; a fatal error ends it with its
+// message and status 0; a bad command line or a missing display are refused.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Run {
+    bool exited;
+    int status;
+    bool aliveWhenSignalled;
+    std::string err;
+};
+
+// Runs build/qiv with `args` in `cwd`, the environment cleared but for
+// `env`. With signalAfterMs > 0 it sends SIGTERM after that time.
+Run runProgram(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& cwd,
+               int signalAfterMs, int timeoutMs = 60000) {
+    std::string program = std::string(QIV_BUILD_DIR) + "/qiv";
+    std::string errPath = testing::TempDir() + "qiv_program_stderr";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 2);
+        if (chdir(cwd.c_str()) != 0) _exit(99);
+        std::vector<char*> argv{program.data()};
+        std::vector<std::string> a = args, e = env;
+        for (std::string& s : a) argv.push_back(s.data());
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (std::string& s : e) envp.push_back(s.data());
+        envp.push_back(nullptr);
+        execve(program.c_str(), argv.data(), envp.data());
+        _exit(98);
+    }
+    Run run{false, -1, false, ""};
+    auto start = std::chrono::steady_clock::now();
+    bool signalled = false;
+    int wstatus = 0;
+    for (;;) {
+        pid_t r = waitpid(pid, &wstatus, WNOHANG);
+        if (r == pid) break;
+        int elapsed = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+        if (signalAfterMs > 0 && !signalled && elapsed >= signalAfterMs) {
+            run.aliveWhenSignalled = true;
+            kill(pid, SIGTERM);
+            signalled = true;
+        }
+        if (elapsed > timeoutMs) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &wstatus, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    run.exited = WIFEXITED(wstatus);
+    run.status = run.exited ? WEXITSTATUS(wstatus) : -1;
+    FILE* f = fopen(errPath.c_str(), "r");
+    if (f) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) run.err.append(buffer, n);
+        fclose(f);
+    }
+    return run;
+}
+
+const std::vector<std::string> headless = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "HOME=/tmp"};
+const std::vector<std::string> unattended = {"--run", "--windowed", "--size", "640x360"};
+
+TEST(Program, ReachesTheMainLoopAndQuitsCleanlyOnSigterm) {
+    ASSERT_TRUE(std::filesystem::exists(std::string(QIV_BUILD_DIR) + "/data/soundtrack.mp3"));
+    // Start-up, the content build and the 2 s pause take a few seconds; the
+    // program must still be running after them and end with status 0.
+    Run run = runProgram(unattended, headless, QIV_BUILD_DIR, 8000);
+    EXPECT_TRUE(run.aliveWhenSignalled) << run.err;
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("qiv: error"), std::string::npos) << run.err;
+}
+
+TEST(Program, FatalErrorShowsItsMessageAndExitsWithZero) {
+    // A working directory without the soundtrack: the start of the music fails.
+    std::string dir = testing::TempDir() + "qiv_no_soundtrack";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/data");
+    std::filesystem::copy(std::string(QIV_BUILD_DIR) + "/data", dir + "/data",
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::remove(dir + "/data/soundtrack.mp3");
+    Run run = runProgram(unattended, headless, dir, 0);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.err.find("qiv: error opening file: data/soundtrack.mp3"), std::string::npos) << run.err;
+}
+
+TEST(Program, BadCommandLineIsRefusedBeforeAnythingOpens) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* named;
+    } cases[] = {{{"--frobnicate"}, "--frobnicate"}, {{"--size", "99x99", "--run"}, "99x99"}};
+    for (const Case& c : cases) {
+        Run run = runProgram(c.args, headless, QIV_BUILD_DIR, 0);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("usage: qiv"), std::string::npos) << run.err;
+    }
+}
+
+TEST(Program, NoDisplaySaysSoAndHowToRenderHeadless) {
+    Run run = runProgram(unattended, {"HOME=/tmp"}, QIV_BUILD_DIR, 0);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("needs a display"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("SDL_VIDEODRIVER=offscreen"), std::string::npos) << run.err;
+}
+
+}  // namespace
