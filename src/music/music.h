@@ -12,6 +12,11 @@ void seekMilliseconds(int ms);
 void stopMusic();
 const char* soundErrorText(int code);
 
+// The stream's notification: a call with null `data` is the end of the
+// stream and adds 1 to quitRequests (it runs on the audio thread); any other
+// call has no effect. Returns 1.
+int streamCallback(void* stream, void* data, int length, void* user);
+
 // Conversions between stream milliseconds and pattern time at `bpm`.
 float patternsFromMilliseconds(int ms);
 int millisecondsFromPatterns(float patterns);

@@ -1,0 +1,117 @@
+// Soundtrack playback and the show clock: the player's position converted to
+// pattern time, the seeks, the freeze of the Pause key, start and stop.
+#include "music/music.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+#include "app/app.h"
+#include "app/error.h"
+#include "music/spectrum.h"
+#include "platform/audio.h"
+#include "platform/platform.h"
+#include "resources/file.h"
+
+// ---- module state -------------------------------------------------------------
+float bpm = 131.0f;
+float frozenTime = 0.0f;
+static bool outputOpen = false;
+
+static constexpr int freezeSleepMs = 100;
+
+static constexpr const char* soundErrorTexts[] = {
+    "No errors",
+    "Cannot call this command after FSOUND_Init.  Call FSOUND_Close first.",
+    "This command failed because FSOUND_Init was not called",
+    "Error initializing output device.",
+    "The output device is already in use and cannot be reused.",
+    "Playing the sound failed.",
+    "Soundcard does not support the features needed for this soundsystem (16bit stereo output)",
+    "Error setting cooperative level for hardware.",
+    "Error creating hardware sound buffer.",
+    "File not found",
+    "Unknown file format",
+    "Error loading file",
+    "Not enough memory ",
+    "The version number of this file format is not supported",
+    "An invalid parameter was passed to this function",
+    "Tried to use an EAX command on a non EAX enabled channel or output.",
+    "Failed to allocate a new channel",
+    "Recording not supported on this device",
+    "Required Mediaplayer codec is not installed",
+};
+static constexpr int soundErrorCount = sizeof soundErrorTexts / sizeof soundErrorTexts[0];
+static_assert(soundErrorCount == 19);
+
+// ---- conversions ----------------------------------------------------------------
+float patternsFromMilliseconds(int ms) { return static_cast<float>(ms / 60000.0 * bpm * 0.0625); }
+
+int millisecondsFromPatterns(float patterns) {
+    double ms = 16.0 * patterns / bpm * 60000.0;
+    // Out-of-range values would make the conversion to int undefined.
+    if (std::isnan(ms)) return 0;
+    if (ms >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (ms <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(ms);
+}
+
+// ---- stream notifications -------------------------------------------------------
+int streamCallback(void*, void* data, int, void*) {
+    if (!data) quitRequests += 1;
+    return 1;
+}
+
+static void onStreamEnd(void*) { streamCallback(nullptr, nullptr, 0, nullptr); }
+
+// ---- start and stop ---------------------------------------------------------------
+void startMusic(const char* path, float tempo, int loop) {
+    if (outputOpen) stopMusic();
+    clearBandEnergies();
+    bpm = tempo;
+    int code = openAudioOutput();
+    if (code != 0) {
+        fatalError(soundErrorText(code));
+        return;
+    }
+    outputOpen = true;
+
+    // The whole file is decoded here, so its bytes are not needed afterwards.
+    int size = 0;
+    unsigned char* bytes = readWholeFile(path, &size);
+    if (!bytes) return;
+    char reason[256];
+    bool loaded = loadAudioStream(bytes, size, loop != 0, reason, sizeof reason);
+    std::free(bytes);
+    if (!loaded) {
+        fatalErrorf("error decoding file: %s (%s)", path, reason);
+        return;
+    }
+    setAudioEndHandler(onStreamEnd, nullptr);
+    setAudioPaused(false);
+    analyseSpectrum();
+}
+
+void stopMusic() {
+    closeAudioOutput();
+    outputOpen = false;
+}
+
+const char* soundErrorText(int code) {
+    if (code < 0 || code >= soundErrorCount) return "Unknown error";
+    return soundErrorTexts[code];
+}
+
+// ---- the clock and the seeks --------------------------------------------------------
+float showClock() {
+    if (frozenTime == 0.0f) return patternsFromMilliseconds(audioPositionMilliseconds());
+    // Frozen: hold the stream at the frozen moment (it keeps playing, so the
+    // sound repeats the next 100-odd ms) and keep the frame rate low.
+    sleepMilliseconds(freezeSleepMs);
+    seekMilliseconds(millisecondsFromPatterns(frozenTime));
+    return frozenTime;
+}
+
+void seekPattern(float patterns) { seekMilliseconds(millisecondsFromPatterns(patterns)); }
+
+void seekMilliseconds(int ms) { seekAudioMilliseconds(ms); }

@@ -1,0 +1,318 @@
+// The soundtrack player: whole-stream mp3 decode (libmpg123), SDL2 output,
+// an interpolated play position and a KissFFT spectrum of what just played.
+#include "platform/audio.h"
+
+#include <SDL.h>
+#include <kiss_fftr.h>
+#include <mpg123.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <numbers>
+
+#include "platform/platform.h"
+
+// ---- module state -------------------------------------------------------------
+// Device and decoded stream: written by the main thread only while the device
+// is paused or closed, read-only otherwise.
+static SDL_AudioDeviceID device = 0;
+static bool silentOutput = false;
+static std::int16_t* samples = nullptr;  // interleaved stereo
+static std::int64_t frameCount = 0;
+static bool loopStream = false;
+
+// Shared with the device callback: only touched under the device lock.
+static std::int64_t cursor = 0;          // next frame handed to the device
+static std::int64_t anchorFrame = 0;     // first frame of the last buffer handed over
+static std::int64_t anchorSpan = 0;      // frames in that buffer
+static std::uint64_t anchorTicks = 0;    // when it was handed over (microseconds)
+static bool anchored = false;            // a buffer was handed over since the last seek
+static bool paused = true;
+static bool endReported = false;
+static void (*endHandler)(void* user) = nullptr;
+static void* endUser = nullptr;
+
+// Spectrum analysis (main thread).
+static kiss_fftr_cfg fftConfig = nullptr;
+static float hannWindow[spectrumSize];
+
+static_assert(sizeof(std::int16_t) * 2 == 4, "a stereo frame is four bytes");
+
+// ---- locking -------------------------------------------------------------------
+static void lockPlayer() {
+    if (device) SDL_LockAudioDevice(device);
+}
+
+static void unlockPlayer() {
+    if (device) SDL_UnlockAudioDevice(device);
+}
+
+// ---- the device callback --------------------------------------------------------
+void mixAudioFrames(std::int16_t* out, int frames) {
+    // The end is reported once the device asks for more after the last frame
+    // was handed over, so it lands close to when the music stops being heard.
+    if (samples && !loopStream && cursor >= frameCount && !endReported) {
+        endReported = true;
+        if (endHandler) endHandler(endUser);
+    }
+    anchorFrame = cursor;
+    anchorSpan = frames;
+    anchorTicks = platformTicksMicroseconds();
+    anchored = true;
+    int written = 0;
+    while (samples && written < frames) {
+        if (cursor >= frameCount) {
+            if (!loopStream) break;
+            cursor = 0;
+        }
+        std::int64_t n = std::min<std::int64_t>(frames - written, frameCount - cursor);
+        std::memcpy(out + 2 * written, samples + 2 * cursor, static_cast<size_t>(n) * 4);
+        written += static_cast<int>(n);
+        cursor += n;
+    }
+    std::memset(out + 2 * written, 0, static_cast<size_t>(frames - written) * 4);
+}
+
+static void deviceCallback(void*, Uint8* stream, int bytes) {
+    mixAudioFrames(reinterpret_cast<std::int16_t*>(stream), bytes / 4);
+}
+
+// ---- output device -----------------------------------------------------------------
+static bool openDevice(const char* driver) {
+    if (SDL_AudioInit(driver) != 0) return false;
+    SDL_AudioSpec want{};
+    want.freq = audioRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = audioDeviceFrames;
+    want.callback = deviceCallback;
+    SDL_AudioSpec have{};
+    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device) return true;
+    SDL_AudioQuit();
+    return false;
+}
+
+int openAudioOutput() {
+    if (device) return 0;
+    paused = true;
+    if (openDevice(nullptr)) return 0;
+    char why[256];
+    std::snprintf(why, sizeof why, "%s", SDL_GetError());
+    if (!openDevice("dummy")) return 3;
+    silentOutput = true;
+    std::fprintf(stderr, "qiv: no audio device (%s); the show plays without sound\n", why);
+    std::fflush(stderr);
+    return 0;
+}
+
+bool audioOutputSilent() { return silentOutput; }
+
+void closeAudioOutput() {
+    if (device) {
+        SDL_CloseAudioDevice(device);  // joins the audio thread
+        device = 0;
+        SDL_AudioQuit();
+    }
+    silentOutput = false;
+    closeAudioStream();
+}
+
+void setAudioPaused(bool pause) {
+    lockPlayer();
+    paused = pause;
+    anchored = false;  // hold at the cursor until the device takes a buffer again
+    unlockPlayer();
+    if (device) SDL_PauseAudioDevice(device, pause ? 1 : 0);
+}
+
+void setAudioEndHandler(void (*handler)(void* user), void* user) {
+    lockPlayer();
+    endHandler = handler;
+    endUser = user;
+    unlockPlayer();
+}
+
+// ---- decoding --------------------------------------------------------------------
+static bool failLoad(char* reason, int reasonSize, const char* text) {
+    std::snprintf(reason, static_cast<size_t>(reasonSize), "%s", text);
+    return false;
+}
+
+// Grows the sample buffer to hold at least `frames` frames.
+static bool reserveFrames(std::int16_t** buffer, std::int64_t* capacity, std::int64_t frames) {
+    if (frames <= *capacity) return true;
+    std::int64_t grown = std::max(frames, *capacity + *capacity / 2 + audioRate);
+    void* p = std::realloc(*buffer, static_cast<size_t>(grown) * 4);
+    if (!p) return false;
+    *buffer = static_cast<std::int16_t*>(p);
+    *capacity = grown;
+    return true;
+}
+
+// Decodes every frame of the mp3 into *out (44.1 kHz stereo). The whole file
+// is fed at once, so a frame left incomplete at the end means the file was cut
+// short; a stream whose header states its length must deliver all of it.
+static bool decodeMp3(const unsigned char* bytes, int size, std::int16_t** out, std::int64_t* frames, char* reason,
+                      int reasonSize) {
+    int err = MPG123_OK;
+    mpg123_handle* mh = mpg123_new(nullptr, &err);
+    if (!mh) return failLoad(reason, reasonSize, mpg123_plain_strerror(err));
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    mpg123_format_none(mh);
+    mpg123_format(mh, audioRate, MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    bool ok = mpg123_open_feed(mh) == MPG123_OK && mpg123_feed(mh, bytes, static_cast<size_t>(size)) == MPG123_OK;
+    if (!ok) {
+        failLoad(reason, reasonSize, mpg123_strerror(mh));
+        mpg123_delete(mh);
+        return false;
+    }
+    std::int16_t* buffer = nullptr;
+    std::int64_t capacity = 0;
+    std::int64_t count = 0;
+    int result = MPG123_OK;
+    constexpr std::int64_t chunkFrames = 65536;
+    while (result == MPG123_OK || result == MPG123_NEW_FORMAT) {
+        if (!reserveFrames(&buffer, &capacity, count + chunkFrames)) {
+            result = MPG123_OUT_OF_MEM;
+            break;
+        }
+        size_t done = 0;
+        result = mpg123_read(mh, reinterpret_cast<unsigned char*>(buffer + 2 * count), chunkFrames * 4, &done);
+        count += static_cast<std::int64_t>(done / 4);
+    }
+    long leftover = 0;
+    double unused = 0.0;
+    mpg123_getstate(mh, MPG123_BUFFERFILL, &leftover, &unused);
+    std::int64_t stated = mpg123_length(mh);
+    if (result == MPG123_OUT_OF_MEM)
+        ok = failLoad(reason, reasonSize, "out of memory");
+    else if (result != MPG123_NEED_MORE && result != MPG123_DONE)
+        ok = failLoad(reason, reasonSize, mpg123_strerror(mh));
+    else if (count == 0)
+        ok = failLoad(reason, reasonSize, "no mp3 audio found");
+    else if (leftover > 0 || (stated > 0 && count < stated))
+        ok = failLoad(reason, reasonSize, "the stream is truncated");
+    mpg123_delete(mh);
+    if (!ok) {
+        std::free(buffer);
+        return false;
+    }
+    *out = buffer;
+    *frames = count;
+    return true;
+}
+
+bool loadAudioStream(const unsigned char* bytes, int size, bool loop, char* reason, int reasonSize) {
+    closeAudioStream();
+    if (!bytes || size <= 0) return failLoad(reason, reasonSize, "the file is empty");
+    std::int16_t* decoded = nullptr;
+    std::int64_t frames = 0;
+    if (!decodeMp3(bytes, size, &decoded, &frames, reason, reasonSize)) return false;
+    if (!fftConfig) {
+        fftConfig = kiss_fftr_alloc(spectrumSize, 0, nullptr, nullptr);
+        for (int i = 0; i < spectrumSize; i++)
+            hannWindow[i] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / spectrumSize));
+    }
+    lockPlayer();
+    samples = decoded;
+    frameCount = frames;
+    loopStream = loop;
+    cursor = 0;
+    anchored = false;
+    endReported = false;
+    unlockPlayer();
+    return true;
+}
+
+void closeAudioStream() {
+    if (device) setAudioPaused(true);
+    lockPlayer();
+    std::int16_t* old = samples;
+    samples = nullptr;
+    frameCount = 0;
+    cursor = 0;
+    anchored = false;
+    endReported = false;
+    unlockPlayer();
+    std::free(old);
+    if (fftConfig) {
+        kiss_fftr_free(fftConfig);
+        fftConfig = nullptr;
+    }
+}
+
+// ---- position and seeking -------------------------------------------------------
+static std::int64_t positionLocked() {
+    if (!samples) return 0;
+    std::int64_t p = cursor;
+    if (anchored && !paused) {
+        std::uint64_t elapsed = platformTicksMicroseconds() - anchorTicks;
+        std::int64_t ahead = static_cast<std::int64_t>(elapsed * audioRate / 1000000u);
+        p = anchorFrame + std::min(ahead, anchorSpan);
+    }
+    if (loopStream) return frameCount > 0 ? p % frameCount : 0;
+    return std::min(p, frameCount);
+}
+
+std::int64_t audioPositionFrames() {
+    lockPlayer();
+    std::int64_t p = positionLocked();
+    unlockPlayer();
+    return p;
+}
+
+int audioPositionMilliseconds() { return static_cast<int>(audioPositionFrames() * 1000 / audioRate); }
+
+void seekAudioMilliseconds(int ms) {
+    // The first frame at or after ms, so that reading the position back
+    // gives ms again.
+    std::int64_t frame = ms <= 0 ? 0 : (static_cast<std::int64_t>(ms) * 441 + 9) / 10;
+    lockPlayer();
+    if (frame >= frameCount) frame = loopStream && frameCount > 0 ? frame % frameCount : frameCount;
+    cursor = frame;
+    anchored = false;
+    if (frame < frameCount) endReported = false;
+    unlockPlayer();
+}
+
+// ---- spectrum -------------------------------------------------------------------
+void readAudioSpectrum(float spectrum[spectrumBins]) {
+    lockPlayer();
+    std::int64_t end = positionLocked();
+    bool silent = !samples || (!loopStream && end >= frameCount);
+    unlockPlayer();
+    if (silent || !fftConfig) {
+        std::fill(spectrum, spectrum + spectrumBins, 0.0f);
+        return;
+    }
+    float windowed[spectrumSize];
+    std::int64_t first = end - spectrumSize;
+    for (int i = 0; i < spectrumSize; i++) {
+        std::int64_t f = first + i;
+        float mono = 0.0f;
+        if (f >= 0) mono = (static_cast<float>(samples[2 * f]) + static_cast<float>(samples[2 * f + 1])) * (0.5f / 32768.0f);
+        windowed[i] = mono * hannWindow[i];
+    }
+    kiss_fft_cpx bins[spectrumSize / 2 + 1];
+    kiss_fftr(fftConfig, windowed, bins);
+    // The periodic Hann window sums to spectrumSize / 2: a sine of amplitude A
+    // on a bin centre gives A * spectrumSize / 4 there before scaling.
+    constexpr float scale = 4.0f / spectrumSize;
+    for (int i = 0; i < spectrumBins; i++)
+        spectrum[i] = std::sqrt(bins[i].r * bins[i].r + bins[i].i * bins[i].i) * scale;
+}
+
+// ---- for tests ------------------------------------------------------------------------
+const std::int16_t* audioStreamSamples() { return samples; }
+std::int64_t audioStreamFrames() { return frameCount; }
+
+std::int64_t audioCursorFrames() {
+    lockPlayer();
+    std::int64_t c = cursor;
+    unlockPlayer();
+    return c;
+}

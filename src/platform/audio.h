@@ -1,0 +1,63 @@
+#pragma once
+// The soundtrack player: one mp3 decoded whole into memory at load time and
+// played through SDL2 audio at 44.1 kHz stereo. The play position is what the
+// show clock reads, so it is kept exact (seeks land on a decoded frame) and
+// smooth (interpolated between device callbacks). Main-thread API; the device
+// callback runs on SDL's audio thread and everything both sides touch is
+// guarded by the device lock.
+#include <cstdint>
+
+constexpr int audioRate = 44100;          // frames per second of the output and the decoded stream
+constexpr int audioDeviceFrames = 1024;   // frames per device callback
+constexpr int spectrumSize = 1024;        // frames analysed by readAudioSpectrum
+constexpr int spectrumBins = 512;         // magnitudes it returns
+
+// Opens the output device, paused. When no real device can be opened it
+// falls back to SDL's silent "dummy" output (same clock) and prints one line
+// to stderr. Returns 0, or 3 (the output-device failure code of the show's
+// sound error texts) when even the silent output fails.
+int openAudioOutput();
+bool audioOutputSilent();  // true after the fallback to the silent output
+
+// Decodes the whole mp3 in bytes[0, size) and makes it the stream, at frame 0,
+// paused. Returns false with a short reason in `reason` when the bytes are
+// empty, hold no mp3 audio, are truncated or corrupt, or memory runs out.
+bool loadAudioStream(const unsigned char* bytes, int size, bool loop, char* reason, int reasonSize);
+
+// Called once on the audio thread each time a stream without the loop flag
+// runs out. It must only do something thread-safe (an atomic add).
+void setAudioEndHandler(void (*handler)(void* user), void* user);
+
+void setAudioPaused(bool paused);
+
+// Play position in milliseconds (truncated) and in frames. While playing it
+// advances smoothly between callbacks, never backwards except at a loop
+// wrap, and never past the frames already handed to the device; after a
+// seek it holds the target until the device takes its first buffer there.
+int audioPositionMilliseconds();
+std::int64_t audioPositionFrames();
+
+// Moves the play cursor to the first frame at or after `ms`. A negative time
+// lands at 0; a time past the end ends the stream (or wraps when looping).
+void seekAudioMilliseconds(int ms);
+
+// 512 magnitudes of the 1024 frames before the play position (mono mix, Hann
+// window), scaled so that a full-scale sine peaks near 1 in its bin. Frames
+// before the stream's start, and everything once the stream has ended, count
+// as silence.
+void readAudioSpectrum(float spectrum[spectrumBins]);
+
+// Stops and releases the stream (the device stays open, paused).
+void closeAudioStream();
+// Closes the device and the audio subsystem; also releases the stream.
+void closeAudioOutput();
+
+// ---- for tests and tools ----------------------------------------------------
+// The decoded stream: interleaved stereo 16-bit frames, and their count.
+const std::int16_t* audioStreamSamples();
+std::int64_t audioStreamFrames();
+// The play cursor: the next frame the device will take.
+std::int64_t audioCursorFrames();
+// The device callback's work: writes `frames` stereo frames from the cursor
+// and advances it. Call it only while the device is paused.
+void mixAudioFrames(std::int16_t* out, int frames);
