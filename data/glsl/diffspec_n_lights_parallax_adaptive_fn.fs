@@ -1,0 +1,96 @@
+// Glassy relief-mapped surface lit per pixel by GL lights 0 and 1, in linear
+// fog, drawn with alpha blending: the alpha grows towards grazing angles
+// (a Fresnel-like curve), so faces seen head-on let what is behind show.
+// The height map (unit 1, white = high) is searched along the view ray in
+// tangent space: the step count grows with adaptiveSteps and with the
+// grazing angle, the search reads a coarser mip level (extraLod / 80 levels
+// of bias) and a secant step refines the hit. Colour (unit 0) and normal
+// (unit 2) are read at the hit, the colour's brightness doubling as the
+// specular mask. Diffuse and specular colours come from the light state,
+// the specular exponent from the fourth specular component; time makes the
+// specular shimmer slightly. Back faces (the lattice is seen from inside)
+// are lit as seen from their own side.
+#version 120
+
+uniform sampler2D t_color;
+uniform sampler2D t_disp;
+uniform sampler2D t_normal;
+uniform float parallaxHeight;
+uniform float adaptiveSteps;
+uniform float extraLod;
+uniform float time;
+
+varying vec3 viewDir;
+varying vec3 lightDir0;
+varying vec3 lightDir1;
+varying float eyeDepth;
+
+const int maxSearchSteps = 48;
+
+float depthAt(vec2 uv, float lodBias)
+{
+    return 1.0 - texture2D(t_disp, uv, lodBias).r;
+}
+
+// Where the view ray entering at uv meets the relief (view: unit vector to
+// the eye, z > 0).
+vec2 reliefHit(vec2 uv, vec3 view)
+{
+    float lodBias = extraLod * 0.0125;
+    float steps = clamp(adaptiveSteps * mix(2.0, 6.0, 1.0 - view.z), 2.0, float(maxSearchSteps));
+    vec2 travel = -view.xy / max(view.z, 0.2) * parallaxHeight;  // uv shift from depth 0 to 1
+    float layer = 1.0 / steps;
+
+    float rayDepth = 0.0, surface = depthAt(uv, lodBias);
+    float previousRay = 0.0, previousSurface = surface;
+    for (int i = 0; i < maxSearchSteps; ++i) {
+        if (rayDepth >= surface || float(i) >= steps) break;
+        previousRay = rayDepth;
+        previousSurface = surface;
+        rayDepth += layer;
+        surface = depthAt(uv + travel * rayDepth, lodBias);
+    }
+    float before = previousSurface - previousRay;
+    float after = rayDepth - surface;
+    float hit = mix(previousRay, rayDepth, clamp(before / max(before + after, 1.0e-5), 0.0, 1.0));
+    return uv + travel * hit;
+}
+
+vec3 lightContribution(int index, vec3 toLight, vec3 normal, vec3 view, vec3 albedo, float specularMask)
+{
+    vec3 l = normalize(toLight);
+    // Light from behind the surface plane reaches no bump, however it leans.
+    float facing = smoothstep(0.0, 0.15, l.z);
+    float diffuse = max(dot(normal, l), 0.0) * facing;
+    float exponent = max(gl_LightSource[index].specular.a, 1.0);
+    float specular = pow(max(dot(normal, normalize(l + view)), 0.0), exponent) * facing;
+    return albedo * (gl_LightSource[index].ambient.rgb + gl_LightSource[index].diffuse.rgb * diffuse)
+           + gl_LightSource[index].specular.rgb * specular * specularMask;
+}
+
+float fogVisibility(float depth)
+{
+    float range = gl_Fog.end - gl_Fog.start;
+    if (range <= 0.0) return depth < gl_Fog.end ? 1.0 : 0.0;
+    return clamp((gl_Fog.end - depth) / range, 0.0, 1.0);
+}
+
+void main()
+{
+    float side = gl_FrontFacing ? 1.0 : -1.0;
+    vec3 view = normalize(viewDir * vec3(1.0, 1.0, side));
+    vec3 toLight0 = lightDir0 * vec3(1.0, 1.0, side);
+    vec3 toLight1 = lightDir1 * vec3(1.0, 1.0, side);
+
+    vec2 uv = reliefHit(gl_TexCoord[0].st, view);
+    vec4 albedo = texture2D(t_color, uv);
+    vec3 normal = normalize(texture2D(t_normal, uv).xyz * 2.0 - 1.0);
+    float shimmer = 0.9 + 0.1 * sin(time * 6.0 + (uv.x + uv.y) * 40.0);
+    float specularMask = (0.5 + dot(albedo.rgb, vec3(0.3333))) * shimmer;
+
+    vec3 colour = lightContribution(0, toLight0, normal, view, albedo.rgb, specularMask)
+                  + lightContribution(1, toLight1, normal, view, albedo.rgb, specularMask);
+    float grazing = 1.0 - abs(dot(normal, view));
+    float alpha = albedo.a * (0.3 + 0.7 * grazing * grazing * grazing);
+    gl_FragColor = vec4(mix(gl_Fog.color.rgb, colour, fogVisibility(eyeDepth)), alpha);
+}

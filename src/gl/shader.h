@@ -1,0 +1,63 @@
+#pragma once
+// GLSL programs built from pairs of source files under data/glsl/ through the
+// GL_ARB_shader_objects entry points, and the catalogue of the show's eight
+// programs. Compile and link failures are fatal errors carrying the driver's
+// information log; with the error override a failed stage is left out and a
+// program that failed to link is still returned.
+#include "gl/gl_api.h"
+
+// The GL handle of a linked program object; the name is used only in the
+// error messages while it is built.
+using ShaderProgram = GLhandleARB;
+static_assert(sizeof(ShaderProgram) == 4);
+
+// One stage's source text as read: not zero-terminated, the length goes to
+// the GL. A missing file gives text "" with length 0 and found false.
+struct ShaderSource {
+    const char* text;
+    int length;
+    bool found;
+};
+
+constexpr int shaderLogSize = 1024;  // compile and link logs: at most 1023 characters
+
+ShaderSource readShaderFile(const char* path);
+// Either path may be "" for a program without that stage.
+ShaderProgram loadShaderProgram(const char* name, const char* vertexPath, const char* fragmentPath);
+// Null sources are absent stages.
+ShaderProgram buildShaderProgram(const char* name, const ShaderSource* vertex, const ShaderSource* fragment);
+
+// ---- the catalogue ----------------------------------------------------------
+// Uniforms each program's users set (all looked up by name on every draw):
+//   blur              t_color=0; radius vec2; bias, scale
+//   parallax          lightpos vec3; t_color=0, t_disp=1, t_normal=2; parallaxHeight, brimul
+//   parallax_bilight  lightpos, lightpos2 vec3; t_color=0, t_disp=1, t_normal=2,
+//                     t_occlusion=3, t_specular=4; parallaxHeight, adaptiveSteps, extraLod, time
+//   parallax_fn       as parallax_bilight without t_occlusion and t_specular
+//   video             texture=0; saturation, t, rt, gt, bt, ro, go, bo
+//   distort1          texture=0; texWidth, texHeight, power, metallic
+//   outline, cube     built only, nothing draws them
+// The parallax programs read GL lights 0 and 1 (the specular exponent in the
+// fourth specular component) and the linear fog, take texture coordinates on
+// unit 0 and the tangent (w = handedness as the mesh builder writes it) on
+// unit 7.
+extern ShaderProgram outlineProgram;
+extern ShaderProgram blurProgram;
+extern ShaderProgram parallaxProgram;
+extern ShaderProgram parallaxBilightProgram;
+extern ShaderProgram parallaxFnProgram;
+extern ShaderProgram videoProgram;
+extern ShaderProgram cubeProgram;
+extern ShaderProgram distort1Program;
+
+struct ShaderCatalogueEntry {
+    const char* name;
+    const char* vertexPath;
+    const char* fragmentPath;
+    ShaderProgram* program;
+};
+extern const ShaderCatalogueEntry shaderCatalogue[8];  // in build order
+
+// Builds the eight programs in catalogue order (the shader entry points must
+// be loaded).
+void buildShowPrograms();

@@ -1,0 +1,158 @@
+// Building GLSL programs from files: the show's eight programs, their uniform
+// contract, and the messages for a missing file, a compile and a link error.
+#include "gl/shader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+struct ShaderProgramTest : ::testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(openTestGl());
+        captureMessages();
+    }
+};
+
+ShaderSource sourceOf(const std::string& text) {
+    // Kept alive for the run, like the texts read from files.
+    std::string* kept = new std::string(text);
+    return ShaderSource{kept->data(), static_cast<int>(kept->size()), true};
+}
+
+const char* const passVertex = "void main() { gl_Position = ftransform(); }\n";
+const char* const whiteFragment = "void main() { gl_FragColor = vec4(1.0); }\n";
+
+std::string writeTempFile(const char* name, const std::string& text) {
+    std::string path = std::string("shader_test_") + name;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    return path;
+}
+
+TEST_F(ShaderProgramTest, EveryCatalogueProgramBuildsAndHasItsUniforms) {
+    buildShowPrograms();
+    EXPECT_TRUE(capturedMessages().empty()) << lastMessage();
+
+    struct Contract {
+        ShaderProgram* program;
+        std::vector<const char*> uniforms;
+    };
+    const Contract contracts[] = {
+        {&blurProgram, {"t_color", "radius", "bias", "scale"}},
+        {&parallaxProgram, {"lightpos", "t_color", "t_disp", "t_normal", "parallaxHeight", "brimul"}},
+        {&parallaxBilightProgram,
+         {"lightpos", "lightpos2", "t_color", "t_disp", "t_normal", "t_occlusion", "t_specular", "parallaxHeight",
+          "adaptiveSteps", "extraLod", "time"}},
+        {&parallaxFnProgram,
+         {"lightpos", "lightpos2", "t_color", "t_disp", "t_normal", "parallaxHeight", "adaptiveSteps", "extraLod",
+          "time"}},
+        {&videoProgram, {"texture", "saturation", "t", "rt", "gt", "bt", "ro", "go", "bo"}},
+        {&distort1Program, {"texture", "texWidth", "texHeight", "power", "metallic"}},
+    };
+    for (const ShaderCatalogueEntry& entry : shaderCatalogue) {
+        ASSERT_NE(*entry.program, 0u) << entry.name;
+        GLint linked = 0;
+        glGetObjectParameterivARB(*entry.program, GL_OBJECT_LINK_STATUS_ARB, &linked);
+        EXPECT_TRUE(linked) << entry.name;
+    }
+    // Every uniform a user sets must be live in the program, or setting it
+    // would silently do nothing.
+    for (const Contract& c : contracts)
+        for (const char* name : c.uniforms)
+            EXPECT_NE(glGetUniformLocationARB(*c.program, name), -1) << name;
+}
+
+TEST_F(ShaderProgramTest, MissingFileIsReportedAndTheStageLeftOut) {
+    ShaderSource missing = readShaderFile("data/glsl/no_such_file.fs");
+    EXPECT_EQ(lastMessage(), "Couldn't find file data/glsl/no_such_file.fs");
+    EXPECT_STREQ(missing.text, "");
+    EXPECT_EQ(missing.length, 0);
+
+    captureMessages();
+    // Only the vertex stage exists: the program still links (fixed-function
+    // fragments) after the one message.
+    ShaderProgram program = loadShaderProgram("partial", "data/glsl/blur.vs", "data/glsl/nothing.fs");
+    ASSERT_EQ(capturedMessages().size(), 1u);
+    EXPECT_EQ(capturedMessages()[0].text, "Couldn't find file data/glsl/nothing.fs");
+    GLint linked = 0;
+    glGetObjectParameterivARB(program, GL_OBJECT_LINK_STATUS_ARB, &linked);
+    EXPECT_TRUE(linked);
+}
+
+TEST_F(ShaderProgramTest, FileWithoutTrailingLineFeedReadsWholeAndCompiles) {
+    std::string text = "#version 120\nvoid main() { gl_FragColor = vec4(0.5); }";  // no line feed, no zero
+    std::string path = writeTempFile("bare.fs", text);
+    ShaderSource source = readShaderFile(path.c_str());
+    ASSERT_EQ(source.length, static_cast<int>(text.size()));
+    EXPECT_EQ(std::string(source.text, source.length), text);
+    loadShaderProgram("bare", "data/glsl/blur.vs", path.c_str());
+    EXPECT_TRUE(capturedMessages().empty()) << lastMessage();
+    std::remove(path.c_str());
+}
+
+TEST_F(ShaderProgramTest, CompileErrorNamesProgramAndStage) {
+    struct Case {
+        const char* vertex;
+        const char* fragment;
+        const char* prefix;
+    } cases[] = {
+        {"void main() { gl_Position = undeclaredThing; }\n", whiteFragment, "Error compiling shader broken [VS]: "},
+        {passVertex, "void main() { gl_FragColor = vec3(1.0); }\n", "Error compiling shader broken [FS]: "},
+    };
+    for (const Case& c : cases) {
+        captureMessages();
+        ShaderSource vertex = sourceOf(c.vertex), fragment = sourceOf(c.fragment);
+        buildShaderProgram("broken", &vertex, &fragment);
+        ASSERT_FALSE(capturedMessages().empty());
+        const std::string& message = capturedMessages()[0].text;
+        ASSERT_EQ(message.rfind(c.prefix, 0), 0u) << message;
+        EXPECT_GT(message.size(), std::string(c.prefix).size()) << "the driver's log follows the tag";
+    }
+}
+
+TEST_F(ShaderProgramTest, LongCompileLogIsCutTo1023Characters) {
+    std::string body;
+    for (int i = 0; i < 200; ++i) body += "    undeclared" + std::to_string(i) + " = 1.0;\n";
+    ShaderSource fragment = sourceOf("void main() {\n" + body + "}\n");
+    ShaderSource vertex = sourceOf(passVertex);
+    buildShaderProgram("noisy", &vertex, &fragment);
+    ASSERT_FALSE(capturedMessages().empty());
+    std::string prefix = "Error compiling shader noisy [FS]: ";
+    const std::string& message = capturedMessages()[0].text;
+    ASSERT_EQ(message.rfind(prefix, 0), 0u);
+    EXPECT_EQ(message.size() - prefix.size(), 1023u);
+}
+
+TEST_F(ShaderProgramTest, LinkErrorShowsNameThenLogOnTheNextLine) {
+    // Compiles, but calls a function nobody defines.
+    ShaderSource vertex = sourceOf(passVertex);
+    ShaderSource fragment = sourceOf("vec4 shade();\nvoid main() { gl_FragColor = shade(); }\n");
+    ShaderProgram program = buildShaderProgram("unlinked", &vertex, &fragment);
+    ASSERT_EQ(capturedMessages().size(), 1u);
+    const std::string& message = capturedMessages()[0].text;
+    ASSERT_EQ(message.rfind("Error linking shader unlinked\n", 0), 0u) << message;
+    EXPECT_GT(message.size(), std::string("Error linking shader unlinked\n").size());
+    EXPECT_NE(program, 0u) << "a program that failed to link is still returned";
+}
+
+TEST_F(ShaderProgramTest, FailedStageIsLeftOutUnderTheOverride) {
+    // The broken fragment stage is dropped; the vertex stage alone links.
+    ShaderSource vertex = sourceOf(passVertex);
+    ShaderSource fragment = sourceOf("this is not GLSL\n");
+    ShaderProgram program = buildShaderProgram("half", &vertex, &fragment);
+    ASSERT_EQ(capturedMessages().size(), 1u);
+    GLint attached = 0, linked = 0;
+    glGetObjectParameterivARB(program, GL_OBJECT_ATTACHED_OBJECTS_ARB, &attached);
+    glGetObjectParameterivARB(program, GL_OBJECT_LINK_STATUS_ARB, &linked);
+    EXPECT_EQ(attached, 1);
+    EXPECT_TRUE(linked);
+}
+
+}  // namespace
