@@ -1,0 +1,322 @@
+// Textures from JPEG files and generators, and the filtered mipmap chain.
+#include "resources/texture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "app/app.h"
+#include "render/camera.h"
+#include "resources/scratch.h"
+#include "show/loading_bar.h"
+#include "test_support.h"
+#include "texture_fixture.h"
+
+namespace {
+
+struct Level {
+    int width = 0, height = 0;
+    std::vector<unsigned char> texels;  // RGBA rows, row 0 first
+    const unsigned char* at(int x, int y) const { return &texels[(static_cast<std::size_t>(y) * width + x) * 4]; }
+};
+
+// Reads one level of the texture bound to GL_TEXTURE_2D; width 0 when the
+// level does not exist.
+Level readBoundLevel(int level) {
+    Level l;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &l.width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &l.height);
+    if (l.width == 0) return l;
+    l.texels.resize(static_cast<std::size_t>(l.width) * l.height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, l.texels.data());
+    return l;
+}
+
+Level readLevel(const Texture* t, int level) {
+    glBindTexture(GL_TEXTURE_2D, t->glName);
+    return readBoundLevel(level);
+}
+
+// Expect a texel within `tolerance` of (r, g, b, a) (JPEG is lossy).
+void expectTexel(const Level& l, int x, int y, std::array<int, 4> rgba, int tolerance) {
+    const unsigned char* p = l.at(x, y);
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(p[c], rgba[c], tolerance) << "texel " << x << "," << y << " channel " << c;
+}
+
+struct TextureGl : testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(openTestGl());
+        captureMessages();
+    }
+};
+
+// Two-by-two blocks of colour, sampled away from the block edges.
+std::array<unsigned char, 3> blocks(int x, int y) {
+    return {static_cast<unsigned char>(x < 320 ? 200 : 40), static_cast<unsigned char>(y < 240 ? 180 : 20), 90};
+}
+
+TEST_F(TextureGl, PictureSitsAtTexelZeroOfAPowerOfTwoTextureWithWhiteBorder) {
+    std::string path = writeTestJpeg("blocks640.jpg", 640, 480, blocks);
+    Texture* t = createTexture(path.c_str(), nullptr, RF_NO_MIPMAP | RF_BLEND_ADD);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->width, 1024);
+    EXPECT_EQ(t->height, 512);
+    EXPECT_EQ(t->scaleS, 0.625f);
+    EXPECT_EQ(t->scaleT, 0.9375f);
+    EXPECT_EQ(t->scaleR, 1.0f);
+    EXPECT_EQ(t->flags, RF_NO_MIPMAP);  // creation keeps only 0x08000020
+
+    Level l = readLevel(t, 0);
+    ASSERT_EQ(l.width, 1024);
+    ASSERT_EQ(l.height, 512);
+    expectTexel(l, 100, 100, {200, 180, 90, 255}, 4);  // row 0 is the picture's top row
+    expectTexel(l, 500, 100, {40, 180, 90, 255}, 4);
+    expectTexel(l, 100, 400, {200, 20, 90, 255}, 4);
+    expectTexel(l, 600, 470, {40, 20, 90, 255}, 4);
+    int notWhite = 0;
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 1024; ++x)
+            if ((x >= 640 || y >= 480) && (l.at(x, y)[0] & l.at(x, y)[1] & l.at(x, y)[2] & l.at(x, y)[3]) != 255)
+                ++notWhite;
+    EXPECT_EQ(notWhite, 0);
+    EXPECT_EQ(readLevel(t, 1).width, 0);  // RF_NO_MIPMAP: no mip levels
+    EXPECT_TRUE(capturedMessages().empty());
+}
+
+TEST_F(TextureGl, WithoutNoMipmapTheJpegGetsAFullChain) {
+    std::string path = writeTestJpeg("small40.jpg", 40, 20, blocks);
+    Texture* t = createTexture(path.c_str(), nullptr, 0);
+    EXPECT_EQ(t->width, 64);
+    EXPECT_EQ(t->height, 32);
+    EXPECT_EQ(t->flags, 0u);
+    Level last = readLevel(t, 6);
+    EXPECT_EQ(last.width, 1);
+    EXPECT_EQ(last.height, 1);
+}
+
+TEST_F(TextureGl, AlphaComesFromTheFirstComponentOfTheAlphaPicture) {
+    auto ramp = [](int x, int) { return std::array<unsigned char, 3>{static_cast<unsigned char>(x * 4), 250, 7}; };
+    std::string alphaPath = writeTestJpeg("ramp_alpha.jpg", 64, 16, ramp);
+    Texture* alphaOnly = createTexture(nullptr, alphaPath.c_str(), RF_NO_MIPMAP);
+    EXPECT_EQ(alphaOnly->width, 64);
+    EXPECT_EQ(alphaOnly->scaleS, 1.0f);
+    Level l = readLevel(alphaOnly, 0);
+    for (int x : {2, 20, 40, 61}) expectTexel(l, x, 8, {255, 255, 255, x * 4}, 4);
+
+    auto teal = [](int, int) { return std::array<unsigned char, 3>{10, 120, 130}; };
+    std::string colorPath = writeTestJpeg("teal.jpg", 64, 16, teal);
+    Texture* both = createTexture(colorPath.c_str(), alphaPath.c_str(), RF_NO_MIPMAP);
+    l = readLevel(both, 0);
+    for (int x : {2, 40}) expectTexel(l, x, 3, {10, 120, 130, x * 4}, 4);
+    EXPECT_TRUE(capturedMessages().empty());
+}
+
+TEST_F(TextureGl, GreyPicturesAreExpandedToRgb) {
+    auto grey = [](int x, int) { return std::array<unsigned char, 1>{static_cast<unsigned char>(x * 8)}; };
+    std::string path = writeTestJpeg("grey.jpg", 32, 8, grey, 1);
+    int w = 0, h = 0;
+    unsigned char* pixels = loadJpeg(path.c_str(), &w, &h);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(w, 32);
+    EXPECT_EQ(h, 8);
+    for (int x : {1, 16, 30})
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(pixels[(4 * 32 + x) * 3 + c], x * 8, 3) << x;
+    std::free(pixels);
+}
+
+TEST_F(TextureGl, CorruptJpegIsOurFatalErrorWithTheFileName) {
+    std::string good = writeTestJpeg("good.jpg", 64, 64, blocks);
+    std::vector<unsigned char> bytes = readTestFile(good);
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    } cases[] = {
+        {"garbage.jpg", {'n', 'o', 't', ' ', 'a', ' ', 'j', 'p', 'e', 'g', 0, 1, 2, 3}},
+        {"header_only.jpg", std::vector<unsigned char>(bytes.begin(), bytes.begin() + 40)},
+        {"empty.jpg", {}},
+    };
+    for (const Case& c : cases) {
+        captureMessages();
+        std::string path = writeTestFile(c.name, c.bytes);
+        int w = -1, h = -1;
+        void* top = const_cast<unsigned char*>(scratchPoolTop());
+        unsigned char* pixels = loadJpeg(path.c_str(), &w, &h);
+        EXPECT_EQ(pixels, nullptr) << c.name;
+        EXPECT_EQ(w, 0);
+        EXPECT_EQ(h, 0);
+        ASSERT_EQ(capturedMessages().size(), 1u) << c.name;
+        EXPECT_EQ(capturedMessages()[0].kind, MESSAGE_BOX_ERROR);
+        std::string prefix = "error decoding file " + path + ": ";
+        EXPECT_EQ(lastMessage().rfind(prefix, 0), 0u) << lastMessage();
+        EXPECT_GT(lastMessage().size(), prefix.size()) << "libjpeg's own text follows";
+        EXPECT_EQ(scratchPoolTop(), top);
+
+        // Through createTexture the override leaves a usable 1 x 1 white texture.
+        captureMessages();
+        Texture* t = createTexture(path.c_str(), nullptr, RF_NO_MIPMAP);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->width, 1);
+        expectTexel(readLevel(t, 0), 0, 0, {255, 255, 255, 255}, 0);
+    }
+}
+
+TEST_F(TextureGl, MissingFilesAndMissingPaths) {
+    createTexture("test_textures/no_such_file.jpg", nullptr, RF_NO_MIPMAP);
+    EXPECT_EQ(lastMessage(), "error opening file: test_textures/no_such_file.jpg");
+    captureMessages();
+    EXPECT_EQ(createTexture(nullptr, nullptr, 0), nullptr);
+    EXPECT_EQ(lastMessage(), "stoopid");
+}
+
+TEST_F(TextureGl, MismatchedAlphaPictureIsReportedAndNotReadPastItsEnd) {
+    std::string colorPath = writeTestJpeg("wide.jpg", 64, 32, blocks);
+    std::string alphaPath = writeTestJpeg("narrow.jpg", 16, 8, blocks);
+    Texture* t = createTexture(colorPath.c_str(), alphaPath.c_str(), RF_NO_MIPMAP);
+    EXPECT_EQ(lastMessage(), "alpha picture test_textures/narrow.jpg is 16x8, colour picture test_textures/wide.jpg is 64x32");
+    Level l = readLevel(t, 0);
+    EXPECT_EQ(l.at(40, 20)[3], 255);  // outside the alpha picture: opaque
+}
+
+TEST_F(TextureGl, SolidAndNoiseTextures) {
+    Texture* solid = createSolidTexture(1, 1, 10, 20, 30, 40, RF_NO_MIPMAP | RF_BLEND_ADD);
+    EXPECT_EQ(solid->flags, RF_NO_MIPMAP);
+    EXPECT_EQ(solid->scaleS, 1.0f);
+    EXPECT_EQ(solid->scaleT, 1.0f);
+    Level l = readLevel(solid, 0);
+    ASSERT_EQ(l.width, 1);
+    expectTexel(l, 0, 0, {10, 20, 30, 40}, 0);
+    EXPECT_EQ(readLevel(solid, 1).width, 0);
+
+    // Per texel one randomInt (low 8 bits to R, G, B), then one randomFloat x 255.
+    randomState = 0;
+    Texture* noise = createNoiseTexture(2, 1, RF_NO_MIPMAP | RF_REFLECTION_MAP);
+    EXPECT_EQ(noise->flags, RF_NO_MIPMAP | RF_REFLECTION_MAP);
+    EXPECT_EQ(randomState, 3277404108u);
+    l = readLevel(noise, 0);
+    expectTexel(l, 0, 0, {0, 0, 0, 0}, 0);
+    expectTexel(l, 1, 0, {3628 & 0xFF, 3628 & 0xFF, 3628 & 0xFF, 194}, 0);
+}
+
+TEST_F(TextureGl, EveryCreationTakesOneLoadingBarStep) {
+    loadingFinished = 0;
+    int before = loadingBarSteps();
+    createSolidTexture(4, 4, 1, 2, 3, 4, 0);
+    createNoiseTexture(4, 4, RF_NO_MIPMAP);
+    std::string path = writeTestJpeg("step.jpg", 8, 8, blocks);
+    createTexture(path.c_str(), nullptr, 0);
+    loadingFinished = 1;
+    EXPECT_EQ(loadingBarSteps(), before + 3);
+}
+
+// ---- the mipmap filter ----------------------------------------------------------
+
+// Straightforward reference: the 16 weights in double precision, and each
+// output sample as the direct sum over the source samples whose tap lands on
+// position 2r + 8.
+std::array<double, 16> referenceWeights() {
+    std::array<double, 16> w;
+    double sum = 0;
+    for (int i = 0; i < 16; ++i) {
+        double u = i - 7.5;
+        double x = std::fabs(u * std::numbers::pi / 2.2);
+        double s = x < 0.0001 ? 1.0 : std::sin(x) / x;
+        w[i] = std::pow(std::cos(u * std::numbers::pi / 16.0), 2) * s;
+        sum += w[i];
+    }
+    for (double& v : w) v /= sum;
+    return w;
+}
+
+double tap(const std::array<double, 16>& w, int out, int in) {
+    int j = 2 * out + 8 - in;
+    return (j >= 0 && j < 16) ? w[j] : 0.0;
+}
+
+Level referenceNextLevel(const Level& src) {
+    auto w = referenceWeights();
+    Level dst;
+    dst.width = src.width >= 2 ? src.width / 2 : 1;
+    dst.height = src.height >= 2 ? src.height / 2 : 1;
+    dst.texels.resize(static_cast<std::size_t>(dst.width) * dst.height * 4);
+    for (int y = 0; y < dst.height; ++y)
+        for (int x = 0; x < dst.width; ++x)
+            for (int c = 0; c < 4; ++c) {
+                double sum = 0;
+                for (int sy = 0; sy < src.height; ++sy)
+                    for (int sx = 0; sx < src.width; ++sx) {
+                        double wy = src.height >= 2 ? tap(w, y, sy) : (sy == y ? 1.0 : 0.0);
+                        double wx = src.width >= 2 ? tap(w, x, sx) : (sx == x ? 1.0 : 0.0);
+                        double v = src.at(sx, sy)[c] / 255.0;
+                        sum += wy * wx * (c < 3 ? v * v : v);
+                    }
+                double out = (c < 3 ? std::sqrt(std::max(sum, 0.0)) : sum) * 255.9;
+                dst.texels[(static_cast<std::size_t>(y) * dst.width + x) * 4 + c] =
+                    static_cast<unsigned char>(std::clamp(static_cast<int>(out), 0, 255));
+            }
+    return dst;
+}
+
+struct FilterCase {
+    int width, height;
+    int levels;  // levels after level 0
+};
+
+TEST_F(TextureGl, FilteredMipmapsMatchAStraightforwardConvolution) {
+    const FilterCase cases[] = {{8, 8, 3}, {16, 4, 4}, {4, 1, 2}, {1, 4, 2}, {1, 1, 0}};
+    std::uint32_t seed = 12345;
+    for (const FilterCase& fc : cases) {
+        Level source;
+        source.width = fc.width;
+        source.height = fc.height;
+        source.texels.resize(static_cast<std::size_t>(fc.width) * fc.height * 4);
+        for (unsigned char& b : source.texels) {
+            seed = seed * 1103515245u + 12345u;
+            b = static_cast<unsigned char>(seed >> 24);
+        }
+        std::vector<unsigned char> buffer = source.texels;
+        GLuint name;
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        const unsigned char* top = scratchPoolTop();
+        uploadFilteredMipmaps(fc.width, fc.height, buffer.data());
+        EXPECT_EQ(scratchPoolTop(), top) << "the scratch mark is released";
+
+        Level previous = readBoundLevel(0);
+        EXPECT_EQ(previous.texels, source.texels);
+        for (int level = 1; level <= fc.levels; ++level) {
+            Level actual = readBoundLevel(level);
+            Level expected = referenceNextLevel(previous);
+            ASSERT_EQ(actual.width, expected.width) << fc.width << "x" << fc.height << " level " << level;
+            ASSERT_EQ(actual.height, expected.height) << fc.width << "x" << fc.height << " level " << level;
+            for (std::size_t i = 0; i < actual.texels.size(); ++i)
+                EXPECT_NEAR(actual.texels[i], expected.texels[i], 1)
+                    << fc.width << "x" << fc.height << " level " << level << " byte " << i;
+            previous = actual;
+        }
+        EXPECT_EQ(readBoundLevel(fc.levels + 1).width, 0) << fc.width << "x" << fc.height;
+        glDeleteTextures(1, &name);
+    }
+}
+
+TEST_F(TextureGl, FiveTwelveSquareGetsNineLevelsAndKeepsAFlatInterior) {
+    Texture* t = createSolidTexture(512, 512, 128, 64, 255, 200, 0);
+    for (int level = 1; level <= 9; ++level) {
+        Level l = readLevel(t, level);
+        EXPECT_EQ(l.width, 512 >> level);
+        EXPECT_EQ(l.height, 512 >> level);
+        if (level == 1) {
+            // Away from the borders the normalised filter keeps a flat colour
+            // (in linear light, so the square root brings the byte back).
+            expectTexel(l, 128, 128, {128, 64, 255, 200}, 1);
+            // Outside samples contribute nothing: the edge darkens.
+            EXPECT_LT(l.at(0, 128)[0], 128);
+        }
+    }
+    EXPECT_EQ(readLevel(t, 10).width, 0);
+}
+
+}  // namespace
