@@ -100,8 +100,8 @@ void bindTwoTextures(const Texture* a, RenderFlags flagsA, const Texture* b, Ren
         setCombiner(GL_ADD_SIGNED_ARB, {previous, texture});
     else if (combine & RF_BLEND_ALPHA)
         setCombiner(GL_INTERPOLATE_ARB, {previous, texture, {GL_PRIMARY_COLOR_ARB, GL_SRC_ALPHA}});
-    else
-        setCombiner(GL_REPLACE, {previous, texture});
+    else  // B alone: REPLACE takes only source 0, so that one is B's texel
+        setCombiner(GL_REPLACE, {texture, texture});
     loadTextureMatrixScale(b);
 
     glActiveTextureARB(GL_TEXTURE0_ARB);
