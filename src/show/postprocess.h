@@ -1,0 +1,49 @@
+#pragma once
+// The post-processing chain that turns the frame drawn into mainTarget (and a
+// background scene in compositeTarget) into the picture in the window:
+// distortion, half-size glow, zoom blur, composition and the final colour
+// pass with its pulsing echo. Also the separable blur of a render target.
+#include "gl/render_target.h"
+#include "gl/shader.h"
+
+// The values the director hands over each frame.
+struct FrameValues {
+    float showTime;      // t, pattern time
+    float brightness;    // E: scales everything composed
+    float pulse;         // F: sets the saturation of the final pass
+    float distortPower;  // B: the distortion pass runs only when B > 0
+    float zoomAmount;    // d: zoom blur when d > 0, with the background when d <= 1
+    float colourShift;   // S: amount of the channel shift, 0..1
+    float frameZoom;     // K: the final picture is scaled by 1 + K
+    float frameShiftX;   // X
+    float frameShiftY;   // Y
+};
+static_assert(sizeof(FrameValues) == 9 * sizeof(float));
+
+// Render targets of the director and the chain (full size unless noted),
+// assigned by the content build. The programs are those of the catalogue in
+// gl/shader.h: blurProgram, distort1Program and videoProgram are used here.
+extern RenderTarget* mainTarget;
+extern RenderTarget* compositeTarget;
+extern RenderTarget* distortTarget;
+extern RenderTarget* glowTarget;         // half size
+extern RenderTarget* glowScratchTarget;  // half size
+extern RenderTarget* zoomTarget;
+extern RenderTarget* zoomScratchTarget;
+
+// Creates the nine targets of the content build's target step, in its order:
+// a spare full-size target, mainTarget, compositeTarget, distortTarget, a
+// spare half-size target, glowTarget, glowScratchTarget, zoomTarget,
+// zoomScratchTarget (half size = width / 2 x height / 2, flags 0). Nothing
+// draws into the spares; they exist because the build counts them.
+void createPostProcessTargets(int width, int height);
+
+// Blurs source in place: horizontally into scratch (same size), then
+// vertically back into source. The stack and both matrices are unchanged.
+void blurTarget(RenderTarget* source, RenderTarget* scratch, float bias, float scale);
+
+// Precondition: the stack holds only the window and mainTarget holds the
+// frame (compositeTarget its background when 0 < d <= 1). Afterwards the
+// window's back buffer holds the finished picture and the stack holds only
+// the window.
+void postProcessFrame(const FrameValues& values);

@@ -1,0 +1,328 @@
+// The post-processing chain on llvmpipe: the blur, the "video" and "distort1"
+// filters, and postProcessFrame from known target contents to the window.
+#include "show/postprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "app/settings.h"
+#include "render/render_state.h"
+#include "test_support.h"
+
+namespace {
+
+constexpr int W = 640, H = 360;
+
+using Pixels = std::vector<unsigned char>;  // RGBA rows, bottom row first
+
+Pixels solid(int w, int h, int r, int g, int b, int a = 255) {
+    Pixels p(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < p.size(); i += 4) {
+        p[i] = static_cast<unsigned char>(r);
+        p[i + 1] = static_cast<unsigned char>(g);
+        p[i + 2] = static_cast<unsigned char>(b);
+        p[i + 3] = static_cast<unsigned char>(a);
+    }
+    return p;
+}
+
+// A busy picture: stripes, a ramp and a bright square, so that shifts and
+// filters show.
+Pixels busy(int w, int h) {
+    Pixels p(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            unsigned char* q = &p[(static_cast<size_t>(y) * w + x) * 4];
+            bool square = x > w / 3 && x < w / 2 && y > h / 3 && y < h / 2;
+            q[0] = static_cast<unsigned char>(square ? 250 : (x * 255) / w);
+            q[1] = static_cast<unsigned char>(square ? 240 : ((x / 8) % 2) * 180);
+            q[2] = static_cast<unsigned char>(square ? 230 : (y * 255) / h);
+            q[3] = 255;
+        }
+    return p;
+}
+
+void upload(const RenderTarget* target, const Pixels& p) {
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glBindTexture(GL_TEXTURE_2D, target->colorTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, target->width, target->height, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+}
+
+Pixels download(const RenderTarget* target) {
+    Pixels p(static_cast<size_t>(target->width) * target->height * 4);
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glBindTexture(GL_TEXTURE_2D, target->colorTexture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+    return p;
+}
+
+Pixels readWindow() {
+    Pixels p(static_cast<size_t>(W) * H * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+    return p;
+}
+
+const unsigned char* at(const Pixels& p, int w, int x, int y) { return &p[(static_cast<size_t>(y) * w + x) * 4]; }
+
+int maxRgbDifference(const Pixels& a, const Pixels& b) {
+    int worst = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (i % 4 != 3) worst = std::max(worst, std::abs(a[i] - b[i]));
+    return worst;
+}
+
+double meanRgbDifference(const Pixels& a, const Pixels& b) {
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (i % 4 != 3) sum += std::abs(a[i] - b[i]);
+    return sum / (a.size() * 0.75);
+}
+
+struct Uniform {
+    const char* name;
+    float value;
+};
+
+// Draws source through a full-screen program into dest, the way the chain does.
+void runFilter(ShaderProgram program, std::initializer_list<Uniform> uniforms, const RenderTarget* source,
+               RenderTarget* dest) {
+    pushRenderTarget(dest);
+    resetPassState(nullptr);
+    beginOverlay(RF_NO_DEPTH_TEST);
+    glUseProgramObjectARB(program);
+    glUniform1iARB(glGetUniformLocationARB(program, "texture"), 0);
+    for (const Uniform& u : uniforms) glUniform1fARB(glGetUniformLocationARB(program, u.name), u.value);
+    bindTextureUnit(source->colorTexture, 0, GL_TEXTURE_2D, RF_CLAMP | RF_NO_MIPMAP);
+    drawFullscreenQuad();
+    glUseProgramObjectARB(0);
+    popRenderTarget();
+}
+
+FrameValues plainFrame(float e) {
+    // Saturation 1 (F = 1), no channel shift, no zoom or shift, no
+    // distortion, echo off (cos(8 pi t) = -1 at t = 0.125).
+    return FrameValues{0.125f, e, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+struct PostProcessTest : ::testing::Test {
+    float savedFraction = 1.0f;
+
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(openTestGl(W, H));
+        if (!mainTarget) {
+            createPostProcessTargets(W, H);
+            buildShowPrograms();
+        }
+    }
+    void SetUp() override {
+        ASSERT_TRUE(openTestGl(W, H));
+        savedFraction = pictureHeightFraction;
+        pictureHeightFraction = 1.0f;  // the picture fills the window
+        for (RenderTarget* t : {mainTarget, compositeTarget, distortTarget, zoomTarget, zoomScratchTarget})
+            upload(t, solid(W, H, 0, 0, 0, 0));
+        for (RenderTarget* t : {glowTarget, glowScratchTarget}) upload(t, solid(W / 2, H / 2, 0, 0, 0, 0));
+    }
+    void TearDown() override { pictureHeightFraction = savedFraction; }
+};
+
+TEST_F(PostProcessTest, TargetsAreMadeAtFullAndHalfSize) {
+    for (RenderTarget* t : {mainTarget, compositeTarget, distortTarget, zoomTarget, zoomScratchTarget}) {
+        EXPECT_EQ(t->width, W);
+        EXPECT_EQ(t->height, H);
+    }
+    for (RenderTarget* t : {glowTarget, glowScratchTarget}) {
+        EXPECT_EQ(t->width, W / 2);
+        EXPECT_EQ(t->height, H / 2);
+    }
+}
+
+TEST_F(PostProcessTest, BlurKeepsFlatPicturesFlatThenAppliesScaleAndBias) {
+    // Each of the two passes scales and then adds the bias (255 x bias in bytes).
+    struct Case {
+        float bias, scale;
+        int expected;  // for an input of 100
+    } cases[] = {{0.0f, 1.0f, 100}, {0.0f, 0.5f, 25}, {0.2f, 1.0f, 202}, {0.1f, 0.5f, 63}};
+    for (const Case& c : cases) {
+        upload(glowTarget, solid(W / 2, H / 2, 100, 100, 100, 255));
+        GLfloat projection[16], after[16];
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-3, 3, -2, 2, 1, -1);
+        glGetFloatv(GL_PROJECTION_MATRIX, projection);
+        glMatrixMode(GL_MODELVIEW);
+
+        blurTarget(glowTarget, glowScratchTarget, c.bias, c.scale);
+
+        EXPECT_EQ(renderTargetDepth(), 0);
+        glGetFloatv(GL_PROJECTION_MATRIX, after);
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(projection[i], after[i]);
+        Pixels out = download(glowTarget);
+        EXPECT_LE(maxRgbDifference(out, solid(W / 2, H / 2, c.expected, c.expected, c.expected)), 1)
+            << "bias " << c.bias << " scale " << c.scale;
+    }
+}
+
+TEST_F(PostProcessTest, BlurSpreadsABrightPixelSymmetrically) {
+    const int w = W / 2, h = H / 2, cx = w / 2, cy = h / 2;
+    Pixels dot = solid(w, h, 0, 0, 0);
+    unsigned char* centre = &dot[(static_cast<size_t>(cy) * w + cx) * 4];
+    centre[0] = centre[1] = centre[2] = 255;
+    upload(glowTarget, dot);
+
+    blurTarget(glowTarget, glowScratchTarget, 0.0f, 1.0f);
+
+    Pixels out = download(glowTarget);
+    auto red = [&](int x, int y) { return static_cast<int>(at(out, w, x, y)[0]); };
+    EXPECT_LT(red(cx, cy), 255);
+    EXPECT_GT(red(cx, cy), 0);
+    for (int k = 1; k <= 8; ++k) {
+        EXPECT_EQ(red(cx + k, cy), red(cx - k, cy)) << k;
+        EXPECT_EQ(red(cx, cy + k), red(cx, cy - k)) << k;
+        EXPECT_NEAR(red(cx + k, cy), red(cx, cy + k), 1) << k;  // the same step both ways
+        EXPECT_LE(red(cx + k, cy), red(cx + k - 1, cy)) << "falls off from the centre";
+    }
+    EXPECT_GT(red(cx + 2, cy + 2), 0) << "spreads diagonally through the two passes";
+    EXPECT_GT(red(cx + 7, cy), 0) << "no gaps between the reads";
+    EXPECT_EQ(red(cx + 12, cy), 0) << "the reads reach eight texels";
+}
+
+TEST_F(PostProcessTest, VideoWithoutShiftAtFullSaturationReturnsItsInput) {
+    Pixels input = busy(W, H);
+    upload(mainTarget, input);
+    runFilter(videoProgram, {{"saturation", 1}, {"t", 0}, {"rt", 0}, {"gt", 0}, {"bt", 0}, {"ro", 0}, {"go", 0}, {"bo", 0}},
+              mainTarget, distortTarget);
+    EXPECT_EQ(maxRgbDifference(download(distortTarget), input), 0);
+
+    // Saturation 0 leaves only the luminance.
+    runFilter(videoProgram, {{"saturation", 0}}, mainTarget, distortTarget);
+    Pixels grey = download(distortTarget);
+    for (size_t i = 0; i < grey.size(); i += 4) {
+        ASSERT_LE(std::abs(grey[i] - grey[i + 1]), 1);
+        ASSERT_LE(std::abs(grey[i] - grey[i + 2]), 1);
+    }
+
+    // A red offset moves red alone.
+    runFilter(videoProgram, {{"saturation", 1}, {"t", 0.3f}, {"rt", 1.0f}, {"ro", 0.01f}}, mainTarget, distortTarget);
+    Pixels shifted = download(distortTarget);
+    double redChange = 0, greenChange = 0;
+    for (size_t i = 0; i < shifted.size(); i += 4) {
+        redChange += std::abs(shifted[i] - input[i]);
+        greenChange += std::abs(shifted[i + 1] - input[i + 1]) + std::abs(shifted[i + 2] - input[i + 2]);
+    }
+    EXPECT_GT(redChange, 0.0);
+    EXPECT_EQ(greenChange, 0.0);
+}
+
+TEST_F(PostProcessTest, DistortionGrowsWithPowerAndZeroLeavesThePicture) {
+    Pixels input = busy(W, H);
+    upload(mainTarget, input);
+    double previous = -1;
+    for (float power : {0.0f, 0.25f, 1.0f, 4.0f}) {
+        runFilter(distort1Program, {{"texWidth", W}, {"texHeight", H}, {"power", power}, {"metallic", 1.0f}},
+                  mainTarget, distortTarget);
+        double change = meanRgbDifference(download(distortTarget), input);
+        if (power == 0.0f) {
+            EXPECT_EQ(change, 0.0);
+        } else {
+            EXPECT_GT(change, previous) << power;
+        }
+        previous = change;
+    }
+}
+
+TEST_F(PostProcessTest, ZeroBrightnessGivesABlackWindow) {
+    upload(mainTarget, busy(W, H));
+    upload(compositeTarget, solid(W, H, 200, 100, 50));
+    // Everything on: distortion, zoom with background, channel shift, echo.
+    postProcessFrame(FrameValues{2.0f, 0.0f, 0.5f, 1.0f, 0.5f, 1.0f, 0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(renderTargetDepth(), 0);
+    EXPECT_EQ(maxRgbDifference(readWindow(), solid(W, H, 0, 0, 0)), 0);
+}
+
+TEST_F(PostProcessTest, OptionalPassesTouchTheirTargetsOnlyWhenAsked) {
+    struct Case {
+        float distortPower, zoomAmount;
+        bool distorts, zooms;
+    } cases[] = {
+        {0.0f, 0.0f, false, false}, {-1.0f, 0.0f, false, false}, {0.5f, 0.0f, true, false},
+        {0.0f, 0.5f, false, true},  {0.0f, 1.5f, false, true},
+    };
+    const Pixels marker = solid(W, H, 1, 2, 3, 4);
+    for (const Case& c : cases) {
+        upload(mainTarget, busy(W, H));
+        upload(distortTarget, marker);
+        upload(zoomTarget, marker);
+        FrameValues v = plainFrame(1.0f);
+        v.distortPower = c.distortPower;
+        v.zoomAmount = c.zoomAmount;
+        postProcessFrame(v);
+        EXPECT_EQ(renderTargetDepth(), 0);
+        EXPECT_EQ(download(distortTarget) != marker, c.distorts) << "B " << c.distortPower;
+        EXPECT_EQ(download(zoomTarget) != marker, c.zooms) << "d " << c.zoomAmount;
+        if (c.distorts) {
+            EXPECT_EQ(download(mainTarget), download(distortTarget)) << "copied back into main";
+        }
+    }
+}
+
+TEST_F(PostProcessTest, WithoutZoomTheWindowIsBrightnessTimesMainPlusGlow) {
+    struct Case {
+        float brightness, showTime;
+        int expected;  // main is flat 60: glow = E*60, composite = E*60 + E*glow, echo 0.25 cos(8 pi t) + 0.25
+    } cases[] = {
+        {1.0f, 0.125f, 120}, {0.5f, 0.125f, 45}, {0.25f, 0.125f, 19}, {1.0f, 0.0f, 180}, {0.5f, 0.0f, 67},
+    };
+    for (const Case& c : cases) {
+        upload(mainTarget, solid(W, H, 60, 60, 60));
+        FrameValues v = plainFrame(c.brightness);
+        v.showTime = c.showTime;
+        postProcessFrame(v);
+        EXPECT_EQ(renderTargetDepth(), 0);
+        // Every pixel of the window, corners included, shows the composite.
+        EXPECT_LE(maxRgbDifference(readWindow(), solid(W, H, c.expected, c.expected, c.expected)), 2)
+            << "E " << c.brightness << " t " << c.showTime;
+    }
+}
+
+TEST_F(PostProcessTest, ZoomBlurMixesTheBackgroundOnlyUpToOne) {
+    struct Case {
+        float zoomAmount;
+        bool lit;  // main is black, the background grey
+    } cases[] = {{0.5f, true}, {1.0f, true}, {1.5f, false}};
+    for (const Case& c : cases) {
+        upload(mainTarget, solid(W, H, 0, 0, 0));
+        upload(compositeTarget, solid(W, H, 80, 80, 80));
+        FrameValues v = plainFrame(1.0f);
+        v.zoomAmount = c.zoomAmount;
+        postProcessFrame(v);
+        Pixels window = readWindow();
+        EXPECT_EQ(maxRgbDifference(window, solid(W, H, 0, 0, 0)) > 0, c.lit) << "d " << c.zoomAmount;
+    }
+}
+
+TEST_F(PostProcessTest, FrameZoomEnlargesTheFinalPicture) {
+    // A bright square in the middle grows when K > 0.
+    Pixels square = solid(W, H, 0, 0, 0);
+    for (int y = H / 2 - 20; y < H / 2 + 20; ++y)
+        for (int x = W / 2 - 20; x < W / 2 + 20; ++x) square[(static_cast<size_t>(y) * W + x) * 4] = 255;
+    auto litColumns = [&](float k) {
+        upload(mainTarget, square);
+        FrameValues v = plainFrame(1.0f);
+        v.frameZoom = k;
+        postProcessFrame(v);
+        Pixels window = readWindow();
+        int count = 0;
+        for (int x = 0; x < W; ++x) count += at(window, W, x, H / 2)[0] > 128;
+        return count;
+    };
+    int plain = litColumns(0.0f), zoomed = litColumns(0.5f);
+    EXPECT_NEAR(zoomed, plain * 1.5, 6);
+}
+
+}  // namespace
