@@ -49,7 +49,13 @@ static void computeNormals(Mesh* m) {
     for (int t = 0; t < m->triangleCount; ++t) {
         std::uint32_t a = smoothing[t * 3], b = smoothing[t * 3 + 1], c = smoothing[t * 3 + 2];
         Vec3 pa = load3(m->positions, a);
-        Vec3 n = normalized(cross(load3(m->positions, b) - pa, load3(m->positions, c) - pa));
+        Vec3 e1 = load3(m->positions, b) - pa, e2 = load3(m->positions, c) - pa;
+        Vec3 n = cross(e1, e2);
+        // A triangle with (next to) no area has no direction of its own: its
+        // cross product is rounding noise (a UV sphere's pole row, where
+        // sin(pi) in single precision is not 0, is one). It adds nothing.
+        if (dot(n, n) <= 1e-12f * dot(e1, e1) * dot(e2, e2)) continue;
+        n = normalized(n);
         add3(m->normals, a, n);
         add3(m->normals, b, n);
         add3(m->normals, c, n);
