@@ -1,0 +1,93 @@
+#pragma once
+// Camera-facing particle quads: optional culling of particles behind the eye
+// or facing away, a radix depth sort, and drawing in batches of at most 1024
+// quads. Plain particles use one texture; sprite particles animate through
+// the frames of a sprite sheet, cross-fading between neighbours.
+#include <cstdint>
+
+#include "render/camera.h"
+#include "render/render_state.h"
+#include "resources/texture.h"
+
+using ParticleFlags = std::uint32_t;
+constexpr ParticleFlags PF_CULL_FACING = 0x1;  // drop particles whose normal points away from the eye
+constexpr ParticleFlags PF_SORT = 0x2;         // farthest first
+constexpr ParticleFlags PF_REVERSE = 0x4;      // keep all, nearest first
+constexpr ParticleFlags PF_ROTATE = 0x8;       // turn each quad
+constexpr ParticleFlags PF_KEEP_BEHIND = 0x10; // keep particles behind the eye
+
+// Frames along s (columns), variants along t (rows); the texture is
+// addressed directly, so sheets are power-of-two pictures.
+struct SpriteSheet {
+    Texture* texture;
+    std::int32_t columns;
+    std::int32_t rows;
+};
+
+// The sort buffer: kolvRadixsort orders its first `count` entries by key,
+// ascending and stable.
+struct SortEntry {
+    float key;
+    std::uint32_t index;
+};
+static_assert(sizeof(SortEntry) == 8);
+constexpr int sortBufferSize = 0x40000;  // most particles one call can draw
+constexpr int particleBatchSize = 1024;
+extern SortEntry sortBuffer[sortBufferSize];
+
+void kolvRadixsort(int count);
+
+SpriteSheet* createSpriteSheet(const char* colorPath, const char* alphaPath, int columns, int rows,
+                               RenderFlags flags);
+
+// The current modelview matrix must hold the scene's view (it gives the
+// billboard axes); only camera.eye and camera.target are read.
+void drawParticles(const Texture* texture, const float* positions, const float* normals, const float* rotations,
+                   const float* sizes, const float* colors4, int count, const Camera& camera, float sizeScale,
+                   float colorScale, ParticleFlags particleFlags, RenderFlags renderFlags);
+void drawSpriteParticles(const SpriteSheet* sheet, const float* positions, const float* normals,
+                         const float* rotations, const float* sizes, const float* colors3, int count,
+                         const Camera& camera, const float* fadebuf, const std::int32_t* pnumbuf, float sizeScale,
+                         float colorScale, ParticleFlags particleFlags, RenderFlags renderFlags);
+
+// ---- the CPU side, shared by both drawing operations ----------------------------
+// Exposed so that tests and benchmarks can run it without drawing.
+
+struct ParticleSource {
+    const float* positions;        // 3 per particle
+    const float* normals;          // 3 per particle, read only with PF_CULL_FACING
+    const float* rotations;        // turns, or null
+    const float* sizes;            // or null: sizeScale itself
+    const float* colors;           // 4 (plain) or 3 (sprites) per particle, or null: colorScale
+    const float* fadebuf;          // sprites: animation phase
+    const std::int32_t* pnumbuf;   // sprites: variant (sheet row)
+    int count;
+    float sizeScale;
+    float colorScale;
+    ParticleFlags flags;
+    bool sprites;                  // sprite layout; selects that operation's rotation table
+    int columns, rows;             // sprites: the sheet's counts
+};
+
+// One batch of n quads as client arrays, four corners per particle.
+struct ParticleBatch {
+    const float* vertices;    // 3 per corner
+    const float* colors;      // 4 per corner
+    const float* texCoords0;  // 2 per corner: the picture, or the sprite's current frame
+    const float* texCoords1;  // 2 per corner: the sprite's next frame; null for plain particles
+    int count;
+};
+using ParticleBatchDrawer = void (*)(const ParticleBatch& batch, void* user);
+
+// Billboard axes from a column-major modelview matrix.
+struct BillboardAxes {
+    float right[3];
+    float up[3];
+};
+BillboardAxes billboardAxes(const float modelview[16]);
+
+// Keys, sort, selection and batch building; calls `draw` once per batch, in
+// drawing order. Works in scratch memory released before it returns. The
+// caller has checked the count against sortBufferSize.
+void buildParticleBatches(const ParticleSource& source, const Camera& camera, const BillboardAxes& axes,
+                          ParticleBatchDrawer draw, void* user);
