@@ -4,7 +4,9 @@
 
 #include <SDL.h>
 #include <kiss_fftr.h>
+#include <fcntl.h>
 #include <mpg123.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -96,10 +98,25 @@ static bool openDevice(const char* driver) {
     return false;
 }
 
+// Tries the system's devices with stderr silenced: ALSA prints a page of
+// configuration errors when there is no sound card, and the fallback below
+// says what matters in one line.
+static bool openSystemDevice() {
+    std::fflush(stderr);
+    int savedStderr = dup(STDERR_FILENO);
+    int devNull = open("/dev/null", O_WRONLY);
+    if (savedStderr >= 0 && devNull >= 0) dup2(devNull, STDERR_FILENO);
+    bool opened = openDevice(nullptr);
+    if (savedStderr >= 0 && devNull >= 0) dup2(savedStderr, STDERR_FILENO);
+    if (devNull >= 0) close(devNull);
+    if (savedStderr >= 0) close(savedStderr);
+    return opened;
+}
+
 int openAudioOutput() {
     if (device) return 0;
     paused = true;
-    if (openDevice(nullptr)) return 0;
+    if (openSystemDevice()) return 0;
     char why[256];
     std::snprintf(why, sizeof why, "%s", SDL_GetError());
     if (!openDevice("dummy")) return 3;
