@@ -68,9 +68,9 @@ void tomFill(double from, double to) {
 void snareBuild(double from, double to) {
   // Eighths, then sixteenths, then thirty-seconds over the last eighth.
   const double length = to - from;
-  playRoll(IN_SNARE, from, from + 0.5 * length, 0.5, 0.3f, 0.5f);
-  playRoll(IN_SNARE, from + 0.5 * length, from + 0.75 * length, 0.25, 0.5f, 0.7f);
-  playRoll(IN_SNARE, from + 0.75 * length, to, 0.125, 0.7f, 0.95f);
+  playRoll(IN_SNARE, from, from + 0.5 * length, 0.5, 0.25f, 0.4f);
+  playRoll(IN_SNARE, from + 0.5 * length, from + 0.75 * length, 0.25, 0.4f, 0.55f);
+  playRoll(IN_SNARE, from + 0.75 * length, to, 0.125, 0.55f, 0.75f);
 }
 
 void intro() {

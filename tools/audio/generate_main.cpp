@@ -2,6 +2,7 @@
 //   qiv_audio_generate <soundtrack.mp3> <envelope_tables.cpp> [--report]
 // The output depends only on this program's sources: no clock, no seeds
 // from outside, no floating-point shortcuts.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -17,7 +18,8 @@ constexpr const char* instrumentNames[instrumentCount] = {
 
 void printReport(const RenderedSong& song) {
   for (int t = 0; t < instrumentCount; ++t)
-    std::printf("%-9s peak %7.3f  rms %7.4f\n", instrumentNames[t], song.trackPeak[t], song.trackRms[t]);
+    std::printf("%-9s peak %7.3f  rms %7.4f  (%6.1f dB)\n", instrumentNames[t], song.trackPeak[t], song.trackRms[t],
+                20.0 * std::log10(song.trackRms[t] + 1e-12));
 }
 }  // namespace
 

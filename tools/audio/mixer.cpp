@@ -17,21 +17,21 @@ struct TrackMix {
 };
 
 constexpr TrackMix trackMix[instrumentCount] = {
-    /* IN_KICK     */ {STEM_LOW, 0.60f, 0.0f, 0.00f, 0.00f, 0.0f},
+    /* IN_KICK     */ {STEM_LOW, 0.41f, 0.0f, 0.00f, 0.00f, 0.0f},
     /* IN_BOOM     */ {STEM_LOW, 0.50f, 0.0f, 0.10f, 0.00f, 0.0f},
-    /* IN_BASS     */ {STEM_LOW, 0.42f, 0.0f, 0.00f, 0.00f, 0.6f},
-    /* IN_LEAD     */ {STEM_LEAD, 0.30f, 0.0f, 0.22f, 0.30f, 0.15f},
-    /* IN_SNARE    */ {STEM_PERCUSSION, 0.42f, 0.05f, 0.30f, 0.00f, 0.0f},
-    /* IN_CLAP     */ {STEM_PERCUSSION, 0.40f, -0.05f, 0.35f, 0.00f, 0.0f},
-    /* IN_HAT      */ {STEM_PERCUSSION, 0.35f, 0.15f, 0.05f, 0.00f, 0.0f},
-    /* IN_OPEN_HAT */ {STEM_PERCUSSION, 0.25f, 0.15f, 0.10f, 0.00f, 0.0f},
-    /* IN_SHAKER   */ {STEM_PERCUSSION, 0.28f, -0.3f, 0.15f, 0.00f, 0.0f},
-    /* IN_CRASH    */ {STEM_PERCUSSION, 0.22f, 0.0f, 0.20f, 0.00f, 0.0f},
+    /* IN_BASS     */ {STEM_LOW, 0.85f, 0.0f, 0.00f, 0.00f, 0.6f},
+    /* IN_LEAD     */ {STEM_LEAD, 0.40f, 0.0f, 0.22f, 0.30f, 0.15f},
+    /* IN_SNARE    */ {STEM_PERCUSSION, 0.47f, 0.05f, 0.30f, 0.00f, 0.0f},
+    /* IN_CLAP     */ {STEM_PERCUSSION, 0.60f, -0.05f, 0.35f, 0.00f, 0.0f},
+    /* IN_HAT      */ {STEM_PERCUSSION, 0.60f, 0.15f, 0.05f, 0.00f, 0.0f},
+    /* IN_OPEN_HAT */ {STEM_PERCUSSION, 0.27f, 0.15f, 0.10f, 0.00f, 0.0f},
+    /* IN_SHAKER   */ {STEM_PERCUSSION, 0.42f, -0.3f, 0.15f, 0.00f, 0.0f},
+    /* IN_CRASH    */ {STEM_PERCUSSION, 0.45f, 0.0f, 0.20f, 0.00f, 0.0f},
     /* IN_TOM      */ {STEM_PERCUSSION, 0.45f, -0.1f, 0.30f, 0.00f, 0.0f},
-    /* IN_PAD      */ {STEM_OTHER, 0.11f, 0.0f, 0.45f, 0.00f, 0.5f},
-    /* IN_PLUCK    */ {STEM_OTHER, 0.14f, -0.2f, 0.35f, 0.45f, 0.3f},
-    /* IN_STAB     */ {STEM_OTHER, 0.10f, 0.0f, 0.40f, 0.25f, 0.0f},
-    /* IN_RISER    */ {STEM_OTHER, 0.22f, 0.0f, 0.30f, 0.00f, 0.0f},
+    /* IN_PAD      */ {STEM_OTHER, 0.085f, 0.0f, 0.45f, 0.00f, 0.5f},
+    /* IN_PLUCK    */ {STEM_OTHER, 0.19f, -0.2f, 0.35f, 0.45f, 0.3f},
+    /* IN_STAB     */ {STEM_OTHER, 0.175f, 0.0f, 0.40f, 0.25f, 0.0f},
+    /* IN_RISER    */ {STEM_OTHER, 0.38f, 0.0f, 0.30f, 0.00f, 0.0f},
 };
 
 constexpr float reverbReturn = 1.0f;
@@ -84,15 +84,6 @@ RenderedSong renderSong(const Score& score) {
     std::fill(trackRight.begin(), trackRight.end(), 0.0f);
     renderTrack(instrument, score, trackLeft.data(), trackRight.data());
 
-    double sumSquares = 0.0;
-    float peak = 0.0f;
-    for (size_t i = 0; i < songFrames; ++i) {
-      peak = std::max(peak, std::max(std::fabs(trackLeft[i]), std::fabs(trackRight[i])));
-      sumSquares += 0.5 * (double(trackLeft[i]) * trackLeft[i] + double(trackRight[i]) * trackRight[i]);
-    }
-    song.trackPeak[t] = peak;
-    song.trackRms[t] = float(std::sqrt(sumSquares / double(songFrames)));
-
     const float panLeft = std::min(1.0f, 1.0f - mix.pan), panRight = std::min(1.0f, 1.0f + mix.pan);
     Ducker ducker{&score.notes[IN_KICK]};
     float level = 1.0f;
@@ -108,7 +99,11 @@ RenderedSong renderSong(const Score& score) {
       for (size_t i = 0; i < songFrames; ++i) leadEcho[i] = mix.echoSend * 0.5f * (trackLeft[i] + trackRight[i]);
       runPingPongDelay(echo, leadEcho.data(), trackLeft.data(), trackRight.data(), songFrames);
     }
+    double sumSquares = 0.0;
+    float peak = 0.0f;
     for (size_t i = 0; i < songFrames; ++i) {
+      peak = std::max(peak, std::max(std::fabs(trackLeft[i]), std::fabs(trackRight[i])));
+      sumSquares += 0.5 * (double(trackLeft[i]) * trackLeft[i] + double(trackRight[i]) * trackRight[i]);
       const float mono = 0.5f * (trackLeft[i] + trackRight[i]);
       song.left[i] += trackLeft[i];
       song.right[i] += trackRight[i];
@@ -116,6 +111,8 @@ RenderedSong renderSong(const Score& score) {
       reverbInput[i] += mix.reverbSend * mono;
       if (instrument != IN_LEAD) echoInput[i] += mix.echoSend * mono;
     }
+    song.trackPeak[t] = peak;
+    song.trackRms[t] = float(std::sqrt(sumSquares / double(songFrames)));
   }
 
   Reverb reverb = makeReverb(0.86f, 0.3f);

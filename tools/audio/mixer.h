@@ -8,7 +8,8 @@
 struct RenderedSong {
   std::vector<float> left, right;            // the mix, peak normalised
   std::vector<float> stems[STEM_OTHER];      // kick and bass, lead, percussion
-  float trackPeak[instrumentCount] = {};     // per-track peak before mixing, for balancing
+  float trackPeak[instrumentCount] = {};     // per-track peak and rms as mixed (before the
+                                             // master gain), for balancing
   float trackRms[instrumentCount] = {};
 };
 

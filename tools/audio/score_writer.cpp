@@ -194,6 +194,7 @@ void playHit(const Chord& chord, double at, float velocity, bool big) {
   addNote(IN_STAB, beat, 0.5, chord.root + 24.0, velocity, 0.8f);
   addNote(IN_KICK, beat, 0.25, 60, velocity, 0.8f);
   addNote(IN_CLAP, beat, 0.25, 60, 0.8f * velocity, 0.9f);
+  addNote(IN_SNARE, beat, 0.25, 60, velocity, 1.0f);
   if (big) addNote(IN_BOOM, beat, 4.0, 60, velocity);
 }
 

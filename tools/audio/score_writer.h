@@ -47,7 +47,7 @@ void playArpeggio(const Progression& chords, double from, double to, const char*
 double playMelody(double from, const char* phrase, double transpose, float velocity);
 
 void playCrash(double at, float velocity);
-// A chord hit: crash, stab, kick and clap; big ones add the low boom.
+// A chord hit: crash, stab, kick, clap and snare; big ones add the low boom.
 void playHit(const Chord& chord, double at, float velocity, bool big);
 // Repeated strokes every step (in beats), velocity rising linearly.
 void playRoll(Instrument instrument, double from, double to, double stepBeats,
