@@ -89,7 +89,7 @@ void intro() {
   playDrums({"X.......X.......", nullptr, nullptr, "-.x.-.x.-.x.-.x.", nullptr, nullptr, 0.56}, 2.0, 3.0, 0.75f);
   playBass(homeChords, 2.0, 3.0, bassHalf, 0.7f);
   playDrums({"X...X...X...X...", nullptr, "....o.......o...", "x-.-x-.-x-.-x-.-", "..o...o...o...o.", nullptr,
-             0.56}, 3.0, 4.3125, 0.85f);
+             0.56}, 3.0, 4.25, 0.85f);
   playBass(homeChords, 3.0, 4.3125, bassOffbeat, 0.75f);
   setTone(IN_BASS, 0.5, 0.05), setTone(IN_BASS, 4.3, 0.35);
   // The lead comes in filtered and opens up towards the accent.
@@ -98,7 +98,7 @@ void intro() {
   snareBuild(4.0, 4.3125);
   playRiser(3.75, 4.3125, 0.9f);
   // Second accent, a beat of held breath, then the drop on the last beat of the bar.
-  playHit(homeChords[1], 4.3125, 0.9f, false);
+  playHit(homeChords[1], 4.3125, 1.0f, false);
   playHit(homeChords[1], 4.4375, 1.0f, true);
 }
 
@@ -115,7 +115,7 @@ void firstGroove() {
   playMelody(5.0, themeA, 0.0, 0.9f);
   playCrash(6.0, 0.8f);
   playMelody(6.0, themeAnswer, 0.0, 0.95f);
-  playArpeggio(homeChords, 6.0, 7.0, arpSparse, 0.0, 0.7f);
+  playArpeggio(homeChords, 6.0, 7.0, arpSparse, 12.0, 0.7f);
   // Build into the lattice: roll and riser, the kick drops out for the last half bar.
   snareBuild(6.5, 7.0);
   playRiser(6.5, 7.0, 1.0f);
@@ -166,7 +166,7 @@ void sparks() {
   playCrash(12.0, 0.8f);
   playPads(liftChords, 12.0, 12.875, 0.75f);
   setTone(IN_PAD, 12.0, 0.4), setTone(IN_PAD, 12.875, 0.85);
-  playArpeggio(liftChords, 12.0, 12.875, arpRolling, 12.0, 0.5f);
+  playArpeggio(liftChords, 12.0, 12.875, arpRolling, 0.0, 0.5f);
   playDrums({"X...X...X...X...", nullptr, "....X.......X...", "x-x-x-x-x-x-x-x-", "..x...x...x...x.", nullptr, 0.56},
             12.0, 12.875, 1.0f);
   playBass(liftChords, 12.0, 12.875, bassOffbeat, 0.9f);
@@ -240,7 +240,7 @@ void petalsAndTunnel() {
   playBass(homeChords, 17.0, 17.5, bassOffbeat, 0.9f);
   playCrash(17.5, 0.9f);
   playBass(homeChords, 17.5, 18.0, bassRolling, 0.95f);
-  playArpeggio(homeChords, 17.5, 18.0, arpRolling, 12.0, 0.5f);
+  playArpeggio(homeChords, 17.5, 18.0, arpRolling, 0.0, 0.5f);
   playRoll(IN_SNARE, 17.875, 18.0, 0.25, 0.5f, 0.9f);
   playMelody(17.0, themeA, 0.0, 1.0f);
   setTone(IN_LEAD, 17.9375, 0.75), setTone(IN_PAD, 17.9375, 0.7);
@@ -309,7 +309,7 @@ void blockGroove() {
   setTone(IN_BASS, 21.0, 0.5), setTone(IN_BASS, 24.0, 0.5), setTone(IN_BASS, 25.0, 0.15);
   playBass(grooveChords, 25.0, 25.5, bassHeld, 0.7f);
   playArpeggio(grooveChords, 21.0, 23.5, arpSparse, 12.0, 0.6f);
-  playArpeggio(grooveChords, 23.5, 26.0, arpRolling, 12.0, 0.55f);
+  playArpeggio(grooveChords, 23.5, 26.0, arpRolling, 0.0, 0.55f);
   setTone(IN_PLUCK, 21.0, 0.55);
   playMelody(21.0, themeC, 0.0, 0.95f);
   setTone(IN_LEAD, 21.0, 0.55);

@@ -20,6 +20,7 @@ void printReport(const RenderedSong& song) {
   for (int t = 0; t < instrumentCount; ++t)
     std::printf("%-9s peak %7.3f  rms %7.4f  (%6.1f dB)\n", instrumentNames[t], song.trackPeak[t], song.trackRms[t],
                 20.0 * std::log10(song.trackRms[t] + 1e-12));
+  std::printf("effects   rms %7.4f  (%6.1f dB)\n", song.effectsRms, 20.0 * std::log10(song.effectsRms + 1e-12));
 }
 }  // namespace
 

@@ -34,10 +34,10 @@ constexpr TrackMix trackMix[instrumentCount] = {
     /* IN_RISER    */ {STEM_OTHER, 0.38f, 0.0f, 0.30f, 0.00f, 0.0f},
 };
 
-constexpr float reverbReturn = 1.0f;
+constexpr float reverbReturn = 2.2f;
 constexpr float mixRmsTarget = 0.2f;  // loudness of the busy sections before limiting
 constexpr float limiterKnee = 0.6f;   // peaks above this are bent smoothly towards 1
-constexpr float peakTarget = 0.79f;   // -2 dBFS: headroom for the mp3 coder's overshoot
+constexpr float peakTarget = 0.75f;   // -2.5 dBFS: headroom for the mp3 coder's overshoot
 
 // Gain of a ducked track: a quick dip after each kick, back within ~0.45 beat.
 struct Ducker {
@@ -121,10 +121,13 @@ RenderedSong renderSong(const Score& score) {
   runReverb(reverb, reverbInput.data(), trackLeft.data(), trackRight.data(), songFrames);
   PingPongDelay echo = makePingPongDelay(0.75, 0.35f, 3000.0);
   runPingPongDelay(echo, echoInput.data(), trackLeft.data(), trackRight.data(), songFrames);
+  double effectSquares = 0.0;
   for (size_t i = 0; i < songFrames; ++i) {
     song.left[i] += reverbReturn * trackLeft[i];
     song.right[i] += reverbReturn * trackRight[i];
+    effectSquares += 0.5 * (double(trackLeft[i]) * trackLeft[i] + double(trackRight[i]) * trackRight[i]);
   }
+  song.effectsRms = float(reverbReturn * std::sqrt(effectSquares / double(songFrames)));
 
   // Master: the fade, a gain that sets the loudness, a soft limiter on the
   // few peaks above the knee, and a final gain to the peak target. The

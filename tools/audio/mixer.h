@@ -11,6 +11,7 @@ struct RenderedSong {
   float trackPeak[instrumentCount] = {};     // per-track peak and rms as mixed (before the
                                              // master gain), for balancing
   float trackRms[instrumentCount] = {};
+  float effectsRms = 0;                      // reverb and shared echo returns
 };
 
 RenderedSong renderSong(const Score& score);

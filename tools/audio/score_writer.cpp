@@ -110,7 +110,7 @@ void playPads(const Progression& chords, double from, double to, float velocity)
     const double start = std::max(barStart, fromBeat);
     const double end = std::min(barStart + beatsPerBar, toBeat);
     for (double key : chord.keys) addNote(IN_PAD, start, end - start, key, velocity);
-    addNote(IN_PAD, start, end - start, chord.root + 24.0, 0.8f * velocity);
+    addNote(IN_PAD, start, end - start, chord.root + 12.0, 0.8f * velocity);
   });
 }
 
@@ -191,7 +191,7 @@ void playHit(const Chord& chord, double at, float velocity, bool big) {
   const double beat = streamBeat(at);
   playCrash(at, velocity);
   for (double key : chord.keys) addNote(IN_STAB, beat, 0.5, key, velocity, 0.8f);
-  addNote(IN_STAB, beat, 0.5, chord.root + 24.0, velocity, 0.8f);
+  addNote(IN_STAB, beat, 0.5, chord.root + 12.0, velocity, 0.8f);
   addNote(IN_KICK, beat, 0.25, 60, velocity, 0.8f);
   addNote(IN_CLAP, beat, 0.25, 60, 0.8f * velocity, 0.9f);
   addNote(IN_SNARE, beat, 0.25, 60, velocity, 1.0f);

@@ -26,6 +26,44 @@ constexpr double hitTimes[] = {
 double streamSeconds(double showTime) { return (showTime + 0.25) * patternSeconds; }
 double decibels(double x) { return 20.0 * std::log10(std::max(x, 1e-9)); }
 
+// Tempo from the autocorrelation of the onset strength (rise of the log
+// energy at 100 frames a second): the best beat lag between 90 and 180 bpm,
+// refined over eight beats with fractional lags.
+double measureTempo(const std::vector<float>& mono) {
+  const size_t hop = 441, frame = 1024;
+  std::vector<double> onset;
+  double previous = 0.0;
+  for (size_t start = 0; start + frame <= mono.size(); start += hop) {
+    double sum = 1e-10;
+    for (size_t i = start; i < start + frame; ++i) sum += double(mono[i]) * mono[i];
+    const double current = std::log(sum);
+    onset.push_back(onset.empty() ? 0.0 : std::max(0.0, current - previous));
+    previous = current;
+  }
+  double mean = 0.0;
+  for (double v : onset) mean += v;
+  mean /= double(onset.size());
+  for (double& v : onset) v -= mean;
+  const int maxLag = 8 * 67 + 2;
+  std::vector<double> correlation(maxLag + 1, 0.0);
+  for (int lag = 1; lag <= maxLag; ++lag)
+    for (size_t n = size_t(lag); n < onset.size(); ++n) correlation[size_t(lag)] += onset[n] * onset[n - size_t(lag)];
+  int coarse = 33;
+  for (int lag = 33; lag <= 67; ++lag)
+    if (correlation[size_t(lag)] > correlation[size_t(coarse)]) coarse = lag;
+  double best = coarse, bestScore = -1e300;
+  for (double lag = coarse - 1.0; lag <= coarse + 1.0; lag += 0.002) {
+    double score = 0.0;
+    for (int k = 1; k <= 8; ++k) {
+      const double x = k * lag;
+      const int i = int(x);
+      score += (1.0 - (x - i)) * correlation[size_t(i)] + (x - i) * correlation[size_t(i) + 1];
+    }
+    if (score > bestScore) bestScore = score, best = lag;
+  }
+  return 60.0 / (best * 0.01);
+}
+
 bool decode(const char* path, std::vector<float>& mono, double& peak, long& rateOut, int& channelsOut) {
   mpg123_handle* handle = mpg123_new(nullptr, nullptr);
   if (!handle) return false;
@@ -98,11 +136,13 @@ int main(int argc, char** argv) {
                 decibels(std::sqrt(sl / n)), decibels(std::sqrt(sh / n)));
   }
 
-  // Onsets: the largest rise of the 5 ms energy envelope within 60 ms of
-  // each intended hit, and how much louder the 50 ms after it is than the
-  // 50 ms before.
+  std::printf("\ntempo %.2f bpm (onset autocorrelation)\n", measureTempo(mono));
+
+  // Onsets: the largest rise of the 1.45 ms energy envelope within 30 ms of
+  // each intended hit, and how much louder the 30 ms after it are than the
+  // 30 ms before.
   std::printf("\n   hit (show time)   onset offset ms   jump dB\n");
-  const size_t hop = 220;
+  const size_t hop = 64;
   std::vector<double> energy(mono.size() / hop);
   for (size_t f = 0; f < energy.size(); ++f) {
     double sum = 0;
@@ -113,13 +153,13 @@ int main(int argc, char** argv) {
     const double expected = streamSeconds(t) * rate / double(hop);
     long best = long(expected);
     double bestRise = -1e9;
-    for (long f = long(expected) - 12; f <= long(expected) + 12; ++f) {
+    for (long f = long(expected) - 20; f <= long(expected) + 20; ++f) {
       const double rise = 10.0 * std::log10(energy[size_t(f)] / energy[size_t(f - 1)]);
       if (rise > bestRise) bestRise = rise, best = f;
     }
     double before = 0, after = 0;
-    for (long f = best - 10; f < best; ++f) before += energy[size_t(f)];
-    for (long f = best; f < best + 10; ++f) after += energy[size_t(f)];
+    for (long f = best - 20; f < best; ++f) before += energy[size_t(f)];
+    for (long f = best; f < best + 20; ++f) after += energy[size_t(f)];
     std::printf("  %10.5f        %+7.1f        %+6.1f\n", t, (double(best) - expected) * hop / rate * 1000.0,
                 10.0 * std::log10(after / before));
   }
