@@ -147,6 +147,12 @@ static inline std::int64_t truncated(float x) {
     return std::fabs(x) < 0x1p62f ? static_cast<std::int64_t>(x) : 0;
 }
 
+// v mod n with C++'s sign rule, without a division in the usual case of v
+// already in 0..n-1.
+static inline std::int64_t wrapped(std::int64_t v, int n) {
+    return static_cast<std::uint64_t>(v) < static_cast<std::uint64_t>(n) ? v : v % n;
+}
+
 static void fillRotationTable(ParticleOperation& op) {
     for (int k = 0; k < rotationTableSize; ++k) {
         double angle = k / 1024.0 * 2.0 * std::numbers::pi - std::numbers::pi / 4.0;
@@ -168,6 +174,8 @@ static void buildBatch(const ParticleSource& src, ParticleOperation& op, const B
     const float* up = axes.up;
     const int columns = src.columns > 0 ? src.columns : 1;
     const int rows = src.rows > 0 ? src.rows : 1;
+    const float frameWidth = 1.0f / static_cast<float>(columns);
+    const float rowHeight = 1.0f / static_cast<float>(rows);
 
     for (int j = 0; j < n; ++j) {
         const std::uint32_t i = kept[j].index;
@@ -197,14 +205,15 @@ static void buildBatch(const ParticleSource& src, ParticleOperation& op, const B
             for (int k = 0; k < 3; ++k) rgba[k] = src.colors ? src.colors[i * 3 + k] * src.colorScale : src.colorScale;
             // Frame m fades into frame m + 1 as the fraction runs from 0 to 1.
             const float phase = static_cast<float>(columns) * src.fadebuf[i];
-            const std::int64_t frame = truncated(phase) % columns;
-            const float fraction = std::fmod(phase, 1.0f);
-            const std::int64_t next = (frame + 1) % columns;
-            const std::int64_t row = src.pnumbuf[i] % rows;
+            const std::int64_t whole = truncated(phase);
+            const float fraction = phase - static_cast<float>(whole);  // fmod(phase, 1)
+            const std::int64_t frame = wrapped(whole, columns);
+            const std::int64_t next = wrapped(frame + 1, columns);
+            const std::int64_t row = wrapped(src.pnumbuf[i], rows);
             rgba[3] = 1.0f - fraction;
-            const float t0a = static_cast<float>(row) / rows, t0b = static_cast<float>(row + 1) / rows;
-            const float s0 = static_cast<float>(frame) / columns, s1 = static_cast<float>(frame + 1) / columns;
-            const float n0 = static_cast<float>(next) / columns, n1 = static_cast<float>(next + 1) / columns;
+            const float t0a = static_cast<float>(row) * rowHeight, t0b = static_cast<float>(row + 1) * rowHeight;
+            const float s0 = static_cast<float>(frame) * frameWidth, s1 = static_cast<float>(frame + 1) * frameWidth;
+            const float n0 = static_cast<float>(next) * frameWidth, n1 = static_cast<float>(next + 1) * frameWidth;
             const float current[8] = {s0, t0a, s1, t0a, s1, t0b, s0, t0b};
             const float following[8] = {n0, t0a, n1, t0a, n1, t0b, n0, t0b};
             std::memcpy(t0, current, sizeof(current));
