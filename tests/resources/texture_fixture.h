@@ -6,15 +6,31 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <unistd.h>
+
+// Each test process writes into its own folder under the build folder (ctest
+// runs tests in parallel), removed again when the process ends.
+struct TestTextureFolder {
+    std::string path = "test_textures/" + std::to_string(getpid());
+    TestTextureFolder() { std::filesystem::create_directories(path); }
+    ~TestTextureFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+inline const std::string& testTextureFolder() {
+    static TestTextureFolder folder;
+    return folder.path;
+}
 
 // Writes a width x height JPEG whose pixel (x, y) (top row first) is
-// colorAt(x, y) as {r, g, b}, at quality 100; returns the path relative to
-// the working directory (the build folder).
+// colorAt(x, y) as {r, g, b} (or {grey} with one component), at quality 100;
+// returns the path relative to the working directory (the build folder).
 template <typename ColorAt>
 inline std::string writeTestJpeg(const std::string& name, int width, int height, ColorAt colorAt,
                                  int components = 3) {
-    std::filesystem::create_directories("test_textures");
-    std::string path = "test_textures/" + name;
+    std::string path = testTextureFolder() + "/" + name;
     std::FILE* file = std::fopen(path.c_str(), "wb");
     jpeg_compress_struct cinfo;
     jpeg_error_mgr errors;
@@ -45,8 +61,7 @@ inline std::string writeTestJpeg(const std::string& name, int width, int height,
 
 // Writes raw bytes (for corrupt files).
 inline std::string writeTestFile(const std::string& name, const std::vector<unsigned char>& bytes) {
-    std::filesystem::create_directories("test_textures");
-    std::string path = "test_textures/" + name;
+    std::string path = testTextureFolder() + "/" + name;
     std::FILE* file = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);

@@ -176,7 +176,7 @@ TEST_F(TextureGl, MismatchedAlphaPictureIsReportedAndNotReadPastItsEnd) {
     std::string colorPath = writeTestJpeg("wide.jpg", 64, 32, blocks);
     std::string alphaPath = writeTestJpeg("narrow.jpg", 16, 8, blocks);
     Texture* t = createTexture(colorPath.c_str(), alphaPath.c_str(), RF_NO_MIPMAP);
-    EXPECT_EQ(lastMessage(), "alpha picture test_textures/narrow.jpg is 16x8, colour picture test_textures/wide.jpg is 64x32");
+    EXPECT_EQ(lastMessage(), "alpha picture " + alphaPath + " is 16x8, colour picture " + colorPath + " is 64x32");
     Level l = readLevel(t, 0);
     EXPECT_EQ(l.at(40, 20)[3], 255);  // outside the alpha picture: opaque
 }
