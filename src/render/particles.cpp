@@ -98,7 +98,9 @@ static KeptParticle* selectParticles(const ParticleSource& src, const Camera& ca
     KeptParticle* kept = static_cast<KeptParticle*>(tempmalloc(static_cast<std::uint32_t>(count) * sizeof(KeptParticle)));
     float* directions = nullptr;
     const bool cullFacing = src.flags & PF_CULL_FACING;
-    if (cullFacing) directions = static_cast<float*>(tempmalloc(static_cast<std::uint32_t>(count) * 3 * sizeof(float)));
+    // Facing needs normals; without them no particle counts as facing away.
+    const bool facingTest = cullFacing && src.normals;
+    if (facingTest) directions = static_cast<float*>(tempmalloc(static_cast<std::uint32_t>(count) * 3 * sizeof(float)));
 
     float axis[3] = {camera.target[0] - camera.eye[0], camera.target[1] - camera.eye[1],
                      camera.target[2] - camera.eye[2]};
@@ -113,13 +115,12 @@ static KeptParticle* selectParticles(const ParticleSource& src, const Camera& ca
         const float* p = src.positions + i * 3;
         float d[3] = {p[0] - camera.eye[0], p[1] - camera.eye[1], p[2] - camera.eye[2]};
         float key = dot3(d, weight);
-        if (cullFacing) {
+        if (facingTest) {
             float length = std::sqrt(dot3(d, d));
             float inverse = length > 0.0f ? 1.0f / length : 0.0f;
             for (int c = 0; c < 3; ++c) directions[i * 3 + c] = d[c] * inverse;
-        } else {
-            key *= sign;
         }
+        if (!cullFacing) key *= sign;
         sortBuffer[i] = SortEntry{key, static_cast<std::uint32_t>(i)};
     }
     if (src.flags & (PF_SORT | PF_REVERSE)) kolvRadixsort(count);
@@ -130,7 +131,8 @@ static KeptParticle* selectParticles(const ParticleSource& src, const Camera& ca
         SortEntry e = sortBuffer[j];
         bool keep;
         if (cullFacing)
-            keep = dot3(directions + e.index * 3, src.normals + e.index * 3) <= 0.25f && e.key > 0.0f;
+            keep = e.key > 0.0f &&
+                   (!facingTest || dot3(directions + e.index * 3, src.normals + e.index * 3) <= 0.25f);
         else
             keep = keepAll || e.key > 0.0f;
         if (keep) kept[n++] = KeptParticle{e.index, e.key};

@@ -185,6 +185,10 @@ TEST(ParticleSelection, CullFacingDropsParticlesFacingAwayAndBehind) {
     EXPECT_EQ(drawnOrder(cloud.source(PF_CULL_FACING)), (std::vector<int>{5, 2, 1}));
     // PF_REVERSE does not negate the keys when culling, and behind stays dropped.
     EXPECT_EQ(drawnOrder(cloud.source(PF_CULL_FACING | PF_KEEP_BEHIND)), (std::vector<int>{5, 2, 1}));
+    // Without normals nothing counts as facing away; behind is still dropped.
+    ParticleSource noNormals = cloud.source(PF_CULL_FACING);
+    noNormals.normals = nullptr;
+    EXPECT_EQ(drawnOrder(noNormals), (std::vector<int>{5, 3, 2, 1, 0}));
 }
 
 TEST(ParticleSelection, KeysMeasureAlongTheViewAxis) {
