@@ -15,16 +15,16 @@ double tailFade(size_t i, size_t length) {
   return i + fade > length ? double(length - i) / double(fade) : 1.0;
 }
 
-// Six detuned squares: the metallic ring of hats and cymbals.
+// Six detuned squares: the metallic ring of hats and cymbals. Plain squares
+// are enough here: their aliases are just more inharmonic shimmer.
 constexpr double metalFrequencies[6] = {263.0, 400.0, 421.0, 474.0, 587.0, 845.0};
 
 struct Metal { double phases[6]; };
 double runMetal(Metal& m, double scale) {
   double sum = 0.0;
   for (int k = 0; k < 6; ++k) {
-    const double step = metalFrequencies[k] * scale / sampleRate;
-    sum += squareWave(m.phases[k], step);
-    advancePhase(m.phases[k], step);
+    sum += m.phases[k] < 0.5 ? 1.0 : -1.0;
+    advancePhase(m.phases[k], metalFrequencies[k] * scale / sampleRate);
   }
   return sum / 6.0;
 }
@@ -116,7 +116,7 @@ void renderClap(const Note& note, VoiceOutput out) {
 
 void renderHat(const Note& note, VoiceOutput out, bool open) {
   const double tau = open ? 0.18 + 0.25 * note.tone : 0.022 + 0.04 * note.tone;
-  const size_t length = voiceLength(out, open ? 1.2 : 0.3);
+  const size_t length = voiceLength(out, 8.0 * tau);  // down by 70 dB
   const double fall = decayFactor(tau);
   NoiseSource noise{out.seed};
   Metal metal{{0.0, 0.31, 0.17, 0.53, 0.71, 0.05}};

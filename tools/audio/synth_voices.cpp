@@ -45,7 +45,8 @@ void renderPad(const Note& note, VoiceOutput out, const Ramp& tone) {
     runStateFilter(left, a + 0.6 * b);
     runStateFilter(right, c + 0.6 * b);
     if (i >= held) release *= releaseFall;
-    const double env = easeStep(double(i) / attackFrames) * release * note.velocity * tailFade(i, length);
+    const double attack = double(i) < attackFrames ? easeStep(double(i) / attackFrames) : 1.0;
+    const double env = attack * release * note.velocity * tailFade(i, length);
     out.left[i] += float(left.low * env);
     out.right[i] += float(right.low * env);
   }
