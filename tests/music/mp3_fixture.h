@@ -2,6 +2,7 @@
 // Short mp3 files made by the tests themselves with LAME: a sequence of sine
 // segments (frequency 0 is silence), the same signal on both channels.
 #include <lame/lame.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -60,11 +61,26 @@ inline std::vector<unsigned char> encodeTestMp3(std::initializer_list<ToneSegmen
     return out;
 }
 
-// Writes bytes to test_music/<name> under the working directory (the build
-// folder) and returns that relative path.
+// Each test process writes into its own folder under the build folder (ctest
+// runs tests in parallel), removed again when the process ends.
+struct TestMusicFolder {
+    std::string path = "test_music/" + std::to_string(getpid());
+    TestMusicFolder() { std::filesystem::create_directories(path); }
+    ~TestMusicFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+inline const std::string& testMusicFolder() {
+    static TestMusicFolder folder;
+    return folder.path;
+}
+
+// Writes bytes to <testMusicFolder()>/<name> and returns that path, relative
+// to the working directory (the build folder).
 inline std::string writeTestFile(const std::string& name, const std::vector<unsigned char>& bytes) {
-    std::filesystem::create_directories("test_music");
-    std::string path = "test_music/" + name;
+    std::string path = testMusicFolder() + "/" + name;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);

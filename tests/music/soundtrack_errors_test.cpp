@@ -21,7 +21,7 @@ static void expectNothingPlays() {
 TEST_F(SoundtrackErrorTest, AMissingSoundtrackNamesTheFile) {
     // Run in an empty folder so that data/soundtrack.mp3 cannot exist.
     std::filesystem::path home = std::filesystem::current_path();
-    std::filesystem::path empty = home / "test_music" / "empty_folder";
+    std::filesystem::path empty = home / testMusicFolder() / "empty_folder";
     std::filesystem::create_directories(empty);
     ASSERT_EQ(chdir(empty.c_str()), 0);
     startMusic("data/soundtrack.mp3", 131.0f, 0);
