@@ -133,7 +133,7 @@ void lattice() {
   setTone(IN_BASS, 7.0, 0.1), setTone(IN_BASS, 8.5, 0.2), setTone(IN_BASS, 9.0, 0.45);
   playDrums({nullptr, nullptr, nullptr, nullptr, nullptr, "-.x.-.x.-.x.-.x.", 0.56}, 7.0, 8.5, 0.8f);
   playDrums({"X.......X.......", nullptr, nullptr, nullptr, nullptr, nullptr, 0.5}, 8.0, 8.5, 0.8f);
-  playDrums({"X...X...X...X...", nullptr, nullptr, "x-x-x-x-x-x-x-x-", nullptr, nullptr, 0.56}, 8.5, 9.0, 0.9f);
+  playDrums({"X...X...X...X...", nullptr, nullptr, "x-x-x-x-x-x-x-x-", nullptr, nullptr, 0.56}, 8.5, 8.875, 0.9f);
   playBass(liftChords, 8.5, 9.0, bassOffbeat, 0.8f);
   snareBuild(8.75, 9.0);
   playRiser(8.5, 9.0, 0.9f);
@@ -251,9 +251,9 @@ void stackClimb() {
   // falling away towards the breakdown at 20.
   playPads(liftChords, 18.0, 19.0, 0.7f);
   setTone(IN_PAD, 18.0, 0.25), setTone(IN_PAD, 19.0, 0.85);
-  for (int bar = 0; bar < 4; ++bar)
+  for (int bar = 0; bar < 4; ++bar)  // the kick leaves the last two beats to the roll
     playDrums({"X...X...X...X...", nullptr, nullptr, nullptr, nullptr, nullptr, 0.5}, 18.0 + bar * 0.25,
-              18.25 + bar * 0.25, 0.55f + 0.15f * float(bar));
+              std::min(18.875, 18.25 + bar * 0.25), 0.55f + 0.15f * float(bar));
   playBass(liftChords, 18.0, 19.0, bassOffbeat, 0.9f);
   setTone(IN_BASS, 18.0, 0.15), setTone(IN_BASS, 19.0, 0.75);
   snareBuild(18.5, 19.0);

@@ -31,6 +31,14 @@ float stepVelocity(char c) {
   }
 }
 
+// Step strings describe one bar: exactly 16 characters.
+void checkSteps(const char* steps) {
+  if (std::strlen(steps) != 16) {
+    std::fprintf(stderr, "step pattern \"%s\" is not 16 steps long\n", steps);
+    std::exit(1);
+  }
+}
+
 template <typename StepFunction>
 void forEachBar(double from, double to, StepFunction onBar) {
   for (long bar = barIndex(from); bar * 0.25 < to - 1e-9; ++bar) onBar(bar, streamBeat(bar * 0.25));
@@ -39,6 +47,7 @@ void forEachBar(double from, double to, StepFunction onBar) {
 void playSteps(Instrument instrument, const char* steps, double from, double to, double swing,
                float velocity) {
   if (!steps) return;
+  checkSteps(steps);
   const double fromBeat = streamBeat(from), toBeat = streamBeat(to);
   forEachBar(from, to, [&](long, double barStart) {
     for (int step = 0; step < 16; ++step) {
@@ -115,6 +124,7 @@ void playPads(const Progression& chords, double from, double to, float velocity)
 }
 
 void playBass(const Progression& chords, double from, double to, const char* pattern, float velocity) {
+  checkSteps(pattern);
   const double fromBeat = streamBeat(from), toBeat = streamBeat(to);
   forEachBar(from, to, [&](long bar, double barStart) {
     const Chord& chord = chordOfBar(chords, bar);
@@ -141,6 +151,7 @@ void playBass(const Progression& chords, double from, double to, const char* pat
 
 void playArpeggio(const Progression& chords, double from, double to, const char* pattern,
                   double transpose, float velocity) {
+  checkSteps(pattern);
   const double fromBeat = streamBeat(from), toBeat = streamBeat(to);
   forEachBar(from, to, [&](long bar, double barStart) {
     const Chord& chord = chordOfBar(chords, bar);
