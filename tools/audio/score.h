@@ -15,7 +15,7 @@ enum Instrument {
 };
 
 // The three analysed stems (one envelope table each) and the rest.
-enum Stem { STEM_LOW, STEM_LEAD, STEM_PERCUSSION, STEM_OTHER, stemCount };
+enum Stem { STEM_LOW, STEM_LEAD, STEM_PERCUSSION, STEM_OTHER };
 
 struct Note {
   double beat = 0;     // start, in stream beats
