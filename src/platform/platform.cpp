@@ -34,6 +34,16 @@ bool initPlatformVideo() {
         setVideoError("SDL video");
         return false;
     }
+    // SDL falls back to its headless drivers when no display answers; those
+    // are only wanted when asked for by name (tests, rendering on a server).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool headless = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+                               std::strcmp(driver, "evdev") == 0);
+    if (headless && !std::getenv("SDL_VIDEODRIVER")) {
+        std::snprintf(videoError, sizeof videoError, "no X11 or Wayland display found");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
     videoUp = true;
     return true;
 }

@@ -37,7 +37,9 @@ TEST(CommandLine, OnlyExactDwSelectsCapture) {
     for (const Case& c : cases) {
         Parsed p = parse(c.args);
         // Arguments that are not options are refused, but "dw" is never one of them.
-        if (c.capture) ASSERT_TRUE(p.ok) << p.error;
+        if (c.capture) {
+            ASSERT_TRUE(p.ok) << p.error;
+        }
         EXPECT_EQ(p.line.captureMode, c.capture) << (c.args.empty() ? "(empty)" : c.args[0]);
     }
 }

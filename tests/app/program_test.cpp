@@ -18,7 +18,7 @@
 
 namespace {
 
-struct Run {
+struct ProgramRun {
     bool exited;
     int status;
     bool aliveWhenSignalled;
@@ -27,7 +27,7 @@ struct Run {
 
 // Runs build/qiv with `args` in `cwd`, the environment cleared but for
 // `env`. With signalAfterMs > 0 it sends SIGTERM after that time.
-Run runProgram(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& cwd,
+ProgramRun runProgram(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& cwd,
                int signalAfterMs, int timeoutMs = 60000) {
     std::string program = std::string(QIV_BUILD_DIR) + "/qiv";
     std::string errPath = testing::TempDir() + "qiv_program_stderr";
@@ -46,7 +46,7 @@ Run runProgram(const std::vector<std::string>& args, const std::vector<std::stri
         execve(program.c_str(), argv.data(), envp.data());
         _exit(98);
     }
-    Run run{false, -1, false, ""};
+    ProgramRun run{false, -1, false, ""};
     auto start = std::chrono::steady_clock::now();
     bool signalled = false;
     int wstatus = 0;
@@ -86,7 +86,7 @@ TEST(Program, ReachesTheMainLoopAndQuitsCleanlyOnSigterm) {
     ASSERT_TRUE(std::filesystem::exists(std::string(QIV_BUILD_DIR) + "/data/soundtrack.mp3"));
     // Start-up, the content build and the 2 s pause take a few seconds; the
     // program must still be running after them and end with status 0.
-    Run run = runProgram(unattended, headless, QIV_BUILD_DIR, 8000);
+    ProgramRun run = runProgram(unattended, headless, QIV_BUILD_DIR, 8000);
     EXPECT_TRUE(run.aliveWhenSignalled) << run.err;
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.status, 0) << run.err;
@@ -101,7 +101,7 @@ TEST(Program, FatalErrorShowsItsMessageAndExitsWithZero) {
     std::filesystem::copy(std::string(QIV_BUILD_DIR) + "/data", dir + "/data",
                           std::filesystem::copy_options::recursive);
     std::filesystem::remove(dir + "/data/soundtrack.mp3");
-    Run run = runProgram(unattended, headless, dir, 0);
+    ProgramRun run = runProgram(unattended, headless, dir, 0);
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.err.find("qiv: error opening file: data/soundtrack.mp3"), std::string::npos) << run.err;
@@ -113,7 +113,7 @@ TEST(Program, BadCommandLineIsRefusedBeforeAnythingOpens) {
         const char* named;
     } cases[] = {{{"--frobnicate"}, "--frobnicate"}, {{"--size", "99x99", "--run"}, "99x99"}};
     for (const Case& c : cases) {
-        Run run = runProgram(c.args, headless, QIV_BUILD_DIR, 0);
+        ProgramRun run = runProgram(c.args, headless, QIV_BUILD_DIR, 0);
         EXPECT_EQ(run.status, 2) << run.err;
         EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("usage: qiv"), std::string::npos) << run.err;
@@ -121,7 +121,7 @@ TEST(Program, BadCommandLineIsRefusedBeforeAnythingOpens) {
 }
 
 TEST(Program, NoDisplaySaysSoAndHowToRenderHeadless) {
-    Run run = runProgram(unattended, {"HOME=/tmp"}, QIV_BUILD_DIR, 0);
+    ProgramRun run = runProgram(unattended, {"HOME=/tmp"}, QIV_BUILD_DIR, 0);
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("needs a display"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("SDL_VIDEODRIVER=offscreen"), std::string::npos) << run.err;

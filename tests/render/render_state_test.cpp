@@ -76,7 +76,9 @@ TEST_F(RenderState, RasterStateCullAndDepth) {
     for (const Case& c : cases) {
         setRasterState(c.flags);
         EXPECT_EQ(glIsEnabled(GL_CULL_FACE), c.cull) << std::hex << c.flags;
-        if (c.cull) EXPECT_EQ(integer(GL_CULL_FACE_MODE), c.cullFace);
+        if (c.cull) {
+            EXPECT_EQ(integer(GL_CULL_FACE_MODE), c.cullFace);
+        }
         EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), c.depthTest) << std::hex << c.flags;
         GLboolean mask = GL_FALSE;
         glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
