@@ -124,9 +124,12 @@ static MeshBuild buildHexTunnel() {
             return awayFromRingLine(c, {0.0, tunnelAxisY, z0}, {0.0, 0.0, 1.0}, 0.86);
         });
     }
+    // Thorns grow from the side walls only: in this tunnel the camera dips to
+    // the floor's height near the axis, so floor and ceiling stay clear.
+    static constexpr double thornAngles[9] = {-40.0, 210.0, 15.0, 170.0, 40.0, 225.0, -10.0, 140.0, 25.0};
     for (int k = 0; k < 9; ++k) {
         const double z = -segmentHalf + 2.0 * segmentHalf * (k + 0.5) / 9.0;
-        const double phi = -0.5 * pi + (k - 4) * 0.55;
+        const double phi = thornAngles[k] * (pi / 180.0);
         const Vec3 radial{detCos(phi), detSin(phi), 0.0}, side{-detSin(phi), detCos(phi), 0.0}, along{0.0, 0.0, 1.0};
         const Vec3 base = hexWallPoint(phi - hexTwist(z), z, -0.02);
         const Vec3 apex = base - radial * (0.33 + 0.04 * (k % 3));
