@@ -180,7 +180,8 @@ static FlowerHit flowerAt(double u, double v) {
                 c = mixRgb(hexRgb(0xf2c040), hexRgb(0x6a3a10), 0.5 * seeds);
                 h = 0.95 - 0.3 * inner + 0.05 * seeds;
             }
-            best = {smoothStep(0.0, 0.012, edge - r), h, c};
+            c = c * (0.55 + 0.45 * smoothStep(0.0, 0.007, edge - r));  // outline, so overlaps read as layers
+            best = {smoothStep(0.0, 0.003, edge - r), h, c};
         }
     }
     return best;

@@ -58,9 +58,9 @@ void makeDensitySlices(const std::string& dataDir) {
         const double depth = (n - 66) / 168.0;  // 0 .. 0.952, the scene's z
         Image color = makeImage(sliceSize, sliceSize);
         forEachPixel(sliceSize, sliceSize, [&](int x, int y, double u, double v) {
-            // Centre the object in the sampled volume; z spans 0 .. 0.952.
+            // The object spans z = -0.77 .. 0.68 and fills the volume's depth 0 .. 0.952.
             const Vec3 p{2.0 * u - 1.0, 2.0 * v - 1.0, (depth - 0.476) / 0.476};
-            Rgb c = densityAt(p * 0.88);
+            Rgb c = densityAt({0.88 * p.x, 0.88 * p.y, 0.8 * p.z - 0.045});
             // Keep the tint from pushing a channel past white.
             const double peak = std::max(std::max(c.r, c.g), c.b);
             if (peak > 1.0) c = c * (1.0 / peak);

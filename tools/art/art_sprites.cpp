@@ -81,7 +81,7 @@ static SpriteTexel sparkTexel(int row, int column, double x, double y) {
     }
     }
     const double heat = detExp(-r2 * 40.0);
-    const Rgb color = mixRgb(Rgb{1.0, 0.78, 0.45}, Rgb{1.0, 1.0, 0.95}, heat);
+    const Rgb color = mixRgb(Rgb{1.0, 0.86, 0.66}, Rgb{1.0, 1.0, 0.95}, heat);
     return {color, clamp01(level * shape)};
 }
 
