@@ -13,7 +13,7 @@
 
 // ---- layout (pixels) ------------------------------------------------------
 static constexpr int dialogWidth = 440;
-static constexpr int dialogHeight = 290;
+static constexpr int dialogHeight = 250;
 static constexpr float pictureX = 2.0f, pictureY = 2.0f;
 
 static GLuint uploadTitlePicture() {
@@ -72,7 +72,9 @@ static int drawDialog(SettingsDialog* dialog, GLuint picture) {
     ImGui::SameLine();
     if (ImGui::Button("Run", ImVec2(48, 0))) result = 1;
     // Enter runs (the default button); Esc is ignored.
-    if (ImGui::IsKeyPressed(ImGuiKey_Enter) || ImGui::IsKeyPressed(ImGuiKey_KeyPadEnter)) result = 1;
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
+        ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter)))
+        result = 1;
     ImGui::End();
     return result;
 }
