@@ -62,7 +62,7 @@ static MeshBuild buildRibbedTunnel() {
             const Vec3 radial{detCos(theta), detSin(theta), 0.0};
             const Vec3 centre = Vec3{0.0, tunnelAxisY, z0} + radial * radius;
             const Vec3 p = centre + radial * (0.07 * detCos(psi)) + Vec3{0.0, 0.0, 0.07 * detSin(psi)};
-            return SurfacePoint{p, 8.0 * i / 32.0, j / 8.0};
+            return SurfacePoint{p, 12.0 * i / 32.0, j / 8.0};
         });
         orientPart(m, first, [z0](Vec3 c) {
             return awayFromRingLine(c, {0.0, tunnelAxisY, z0}, {0.0, 0.0, 1.0}, 0.93);
@@ -77,7 +77,7 @@ static MeshBuild buildRibbedTunnel() {
         addLattice(m, 7, 10, LW_SEAM, LW_OPEN, [&](int i, int j) {
             const double psi = twoPi * i / 7.0, z = -segmentHalf + 2.0 * segmentHalf * j / 10.0;
             const Vec3 p = pipeCentre(z) + Vec3{0.05 * detCos(psi), 0.05 * detSin(psi), 0.0};
-            return SurfacePoint{p, i / 7.0, 2.0 * (z + segmentHalf)};
+            return SurfacePoint{p, i / 7.0, 2.8 * (z + segmentHalf)};
         });
         orientPart(m, first, [&](Vec3 c) { return awayFrom(c, pipeCentre(c.z)); });
     }
@@ -118,7 +118,7 @@ static MeshBuild buildHexTunnel() {
             const Vec3 centre = hexWallPoint(phi - hexTwist(z0), z0, 0.02);
             const Vec3 radial = normalize(centre - Vec3{0.0, tunnelAxisY, z0});
             const Vec3 p = centre + radial * (0.055 * detCos(psi)) + Vec3{0.0, 0.0, 0.055 * detSin(psi)};
-            return SurfacePoint{p, 6.0 * i / 29.0, j / 6.0};
+            return SurfacePoint{p, 15.0 * i / 29.0, j / 6.0};
         });
         orientPart(m, first, [z0](Vec3 c) {
             return awayFromRingLine(c, {0.0, tunnelAxisY, z0}, {0.0, 0.0, 1.0}, 0.86);
@@ -244,13 +244,13 @@ static MeshBuild buildPlate() {
         double y = 0.0;
         const double r0 = plateSection(j, &y);
         const double r = r0 * (1.0 + 0.035 * detCos(12.0 * theta) * smoothStep(1.2, 2.0, r0));
-        return SurfacePoint{{r * detCos(theta), y, r * detSin(theta)}, 10.0 * i / 116.0, 2.0 * r0};
+        return SurfacePoint{{r * detCos(theta), y, r * detSin(theta)}, 16.0 * i / 116.0, 2.0 * r0};
     });
     orientPart(m, 0, [](Vec3 c) { return awayFromRingLine(c, {0.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, 1.25); });
     std::size_t first = m.triangles.size();
     addLattice(m, 112, 8, LW_SEAM, LW_OPEN, [](int i, int j) {
         const double theta = twoPi * i / 112.0, r = 0.425 - 0.025 * (j % 2);
-        return SurfacePoint{{r * detCos(theta), -0.55 + 1.1 * j / 8.0, r * detSin(theta)}, 8.0 * i / 112.0, 1.5 * j / 8.0};
+        return SurfacePoint{{r * detCos(theta), -0.55 + 1.1 * j / 8.0, r * detSin(theta)}, 8.0 * i / 112.0, 3.0 * j / 8.0};
     });
     orientPart(m, first, [](Vec3 c) { return Vec3{-c.x, 0.0, -c.z}; });
     for (int k = 0; k < 7; ++k) {
@@ -287,7 +287,7 @@ static MeshBuild buildFlowerRing() {
     for (int facet = 0; facet < 4; ++facet) {
         const std::size_t first = m.triangles.size();
         addLattice(m, 64, 1, LW_SEAM, LW_OPEN, [&, facet](int i, int j) {
-            const double theta = twoPi * i / 64.0, top = bandTop(theta), u = 8.0 * i / 64.0;
+            const double theta = twoPi * i / 64.0, top = bandTop(theta), u = 20.0 * i / 64.0;
             switch (facet) {
             case 0: return SurfacePoint{bandPoint(theta, 30.0 + 10.0 * j, top), u, 1.0 * j};
             case 1: return SurfacePoint{bandPoint(theta, 40.0, top * (1 - 2 * j)), u, 0.6 * j};
@@ -339,14 +339,14 @@ static MeshBuild buildGyroscope() {
     addLattice(m, 30, 16, LW_SEAM, LW_CLOSED, [](int i, int j) {
         const double phi = twoPi * i / 30.0, psi = twoPi * j / 16.0;
         const double minor = 0.08 * (1.0 + 0.15 * detCos(5.0 * phi)), r = 0.58 + minor * detCos(psi);
-        return SurfacePoint{{r * detCos(phi), r * detSin(phi), minor * detSin(psi)}, 6.0 * i / 30.0, foldedV(j, 16)};
+        return SurfacePoint{{r * detCos(phi), r * detSin(phi), minor * detSin(psi)}, 12.0 * i / 30.0, foldedV(j, 16)};
     });
     orientPart(m, 0, [](Vec3 c) { return awayFromRingLine(c, {0.0, 0.0, 0.0}, {0.0, 0.0, 1.0}, 0.58); });
     const std::size_t first = m.triangles.size();
     addLattice(m, 32, 17, LW_SEAM, LW_CLOSED, [](int i, int j) {
         const double phi = twoPi * i / 32.0, psi = twoPi * j / 17.0;
         const double minor = 0.065 * (1.0 + 0.12 * detCos(4.0 * phi)), r = 0.40 + minor * detCos(psi);
-        return SurfacePoint{{r * detCos(phi), minor * detSin(psi), r * detSin(phi)}, 5.0 * i / 32.0, foldedV(j, 17)};
+        return SurfacePoint{{r * detCos(phi), minor * detSin(psi), r * detSin(phi)}, 10.0 * i / 32.0, foldedV(j, 17)};
     });
     orientPart(m, first, [](Vec3 c) { return awayFromRingLine(c, {0.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, 0.40); });
     return m;
