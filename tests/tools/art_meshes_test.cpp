@@ -12,7 +12,9 @@
 #include <tuple>
 #include <vector>
 
+#include "resources/mesh.h"
 #include "resources/mesh_data.h"
+#include "test_support.h"
 
 namespace {
 
@@ -197,6 +199,30 @@ TEST(ArtMeshes, ObjectsFitTheirCameras) {
     for (int v = 0; v < plate.vertices; ++v)
         opening = std::min(opening, std::hypot(plate.position(v, 0), plate.position(v, 2)) * 1.2f);
     EXPECT_GT(opening, 0.3f);
+}
+
+// Through the engine's own reader: normals and tangents come out finite and
+// of unit length (a zero texture area would give infinities in the tangent
+// step, a missing weld a zero normal).
+TEST(ArtMeshes, EngineBuildsEveryMeshWithUnitNormalsAndTangents) {
+    ASSERT_TRUE(openTestGl());
+    captureMessages();
+    for (int n = 0; n < embeddedMeshCount; ++n) {
+        SCOPED_TRACE(n + 1);
+        const Mesh* mesh = buildEmbeddedMesh(embeddedMeshes[n], RF_TRILINEAR);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_TRUE(capturedMessages().empty()) << lastMessage();
+        ASSERT_NE(mesh->tangents, nullptr);
+        for (int v = 0; v < mesh->vertexCount; ++v) {
+            const float* normal = mesh->normals + v * 3;
+            const float* tangent = mesh->tangents + v * 4;
+            EXPECT_NEAR(std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]), 1.0f, 1e-4f)
+                << "normal of vertex " << v;
+            EXPECT_NEAR(std::sqrt(tangent[0] * tangent[0] + tangent[1] * tangent[1] + tangent[2] * tangent[2]), 1.0f, 1e-3f)
+                << "tangent of vertex " << v;
+            EXPECT_EQ(std::fabs(tangent[3]), 1.0f);
+        }
+    }
 }
 
 }  // namespace

@@ -49,15 +49,14 @@ void addLattice(MeshBuild& mesh, int nu, int nv, LatticeWrap wrapU, LatticeWrap 
         }
 }
 
-void addSphereSurface(MeshBuild& mesh, int slices, int stacks, PoleStyle poles, const LatticeFunction& point) {
+void addSphereSurface(MeshBuild& mesh, int slices, int stacks, const LatticeFunction& point) {
     std::vector<std::uint32_t> top(slices), bottom(slices);
     for (int k = 0; k < 2; ++k) {
         std::vector<std::uint32_t>& pole = k == 0 ? top : bottom;
         const int j = k == 0 ? 0 : stacks;
         for (int i = 0; i < slices; ++i) {
-            const SurfacePoint p = point(poles == PS_SPLIT ? i : slices / 2, j);
-            if (i == 0) pole[i] = addVertex(mesh, p.position, p.u, p.v);
-            else pole[i] = poles == PS_SPLIT ? addCopy(mesh, pole[0], p.u, p.v) : pole[0];
+            const SurfacePoint p = point(i, j);
+            pole[i] = i == 0 ? addVertex(mesh, p.position, p.u, p.v) : addCopy(mesh, pole[0], p.u, p.v);
         }
     }
     std::vector<std::uint32_t> ring(static_cast<std::size_t>(slices + 1) * (stacks - 1));

@@ -37,16 +37,13 @@ enum LatticeWrap { LW_OPEN, LW_SEAM, LW_CLOSED };
 using LatticeFunction = std::function<SurfacePoint(int i, int j)>;
 void addLattice(MeshBuild& mesh, int nu, int nv, LatticeWrap wrapU, LatticeWrap wrapV, const LatticeFunction& point);
 
-// How sphere poles are stored: PS_SINGLE is one vertex per pole, PS_SPLIT is
-// one per slice (the first distinct, the others its copies) so that each
-// pole triangle gets its own texture coordinate.
-enum PoleStyle { PS_SINGLE, PS_SPLIT };
-
-// Sphere-like surface: `slices` columns with a seam, stacks j = 0 (pole)
-// .. `stacks` (pole), interior rings 1 .. stacks - 1. point(i, j) for the
-// poles is asked with i + 0.5 in `poleU` style: the function receives
-// i = slice index and j = 0 or stacks; it must return the pole position.
-void addSphereSurface(MeshBuild& mesh, int slices, int stacks, PoleStyle poles, const LatticeFunction& point);
+// Sphere-like surface: `slices` columns with a seam, stacks j = 0 (top pole)
+// .. `stacks` (bottom pole), interior rings 1 .. stacks - 1. Each pole is
+// one vertex per slice (the first distinct, the others its copies), asked
+// as point(i, 0) or point(i, stacks): a pole triangle gets a texture
+// coordinate of its own, so its tangent is well defined (a single shared
+// pole vertex would average the fan's directions to nothing).
+void addSphereSurface(MeshBuild& mesh, int slices, int stacks, const LatticeFunction& point);
 
 // Flips the triangles from `firstTriangle` on, if needed, so that their
 // normals agree with desired(centroid) summed over the part, weighted by area.

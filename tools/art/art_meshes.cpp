@@ -157,7 +157,7 @@ static MeshBuild buildHexTunnel() {
 
 static MeshBuild buildPod() {
     MeshBuild m;
-    addSphereSurface(m, 24, 12, PS_SPLIT, [](int i, int j) {
+    addSphereSurface(m, 24, 12, [](int i, int j) {
         const bool pole = j == 0 || j == 12;
         const double slice = pole ? i + 0.5 : i;
         const double theta = twoPi * slice / 24.0, phi = pi * j / 12.0;
@@ -196,7 +196,7 @@ static MeshBuild buildGroundRing() {
     orientPart(m, 0, [](Vec3 c) { return awayFromRingLine(c, {0.0, -0.06, 0.0}, {0.0, 1.0, 0.0}, 0.3); });
     const Vec3 seedCentre{0.0, -0.33, 0.0};
     const std::size_t first = m.triangles.size();
-    addSphereSurface(m, 5, 9, PS_SPLIT, [seedCentre](int i, int j) {
+    addSphereSurface(m, 5, 9, [seedCentre](int i, int j) {
         const bool pole = j == 0 || j == 9;
         const double slice = pole ? i + 0.5 : i;
         const double phi = pi * j / 9.0, theta = twoPi * slice / 5.0 + 0.8 * phi;
@@ -209,58 +209,65 @@ static MeshBuild buildGroundRing() {
 }
 
 // ---- mesh 5: scalloped plate with a ribbed throat and bolts ------------------------------
-// Plate: torus-like washer of 116 x 22 cells, seam around (22 copies):
-// 2574 vertices, 5104 triangles. Throat: open tube of 112 x 8 cells, seam
-// around (9 copies): 1017 vertices, 1792 triangles. Seven bolts: spheres of
-// 8 slices and 8 stacks with single poles (7 copies each): 7 x 65 = 455
-// vertices, 7 x 112 = 784 triangles. Total 4046 vertices, 80 pairs (3966
+// Plate: torus-like washer of 111 x 26 cells, closed both ways, its texture
+// projected from above (undistorted on both faces, no seam): 2886
+// vertices, 5772 triangles. Throat: open tube of 118 x 7 cells, seam
+// around (8 copies): 952 vertices, 1652 triangles. Four bolts: spheres of
+// 8 slices and 5 stacks (4 seam and 14 pole copies each): 4 x 52 = 208
+// vertices, 4 x 64 = 256 triangles. Total 4046 vertices, 80 pairs (3966
 // distinct), 7680 triangles.
 
+// Cross-section point j of the plate: radius, and height through `height`.
+// Neighbouring points never share a radius, so no projected quad loses
+// its area.
 static double plateSection(int j, double* height) {
-    if (j < 8) {  // top, inner to outer, with shallow concentric waves
-        const double r = 0.50 + 1.45 * j / 7.0;
+    if (j < 10) {  // top, inner to outer, with shallow concentric waves
+        const double r = 0.50 + 1.45 * j / 9.0;
         *height = 0.20 + 0.025 * detCos(twoPi * 3.0 * r);
         return r;
     }
-    if (j < 11) {  // outer rim
+    if (j < 13) {  // outer rim
         static constexpr double rim[3][2] = {{2.02, 0.14}, {2.06, 0.0}, {2.02, -0.14}};
-        *height = rim[j - 8][1];
-        return rim[j - 8][0];
+        *height = rim[j - 10][1];
+        return rim[j - 10][0];
     }
-    if (j < 19) {  // underside, outer to inner, ridged
-        const int k = j - 11;
+    if (j < 23) {  // underside, outer to inner, ridged
+        const int k = j - 13;
         *height = -0.20 - ((k % 2) ? 0.08 : 0.0);
-        return 1.95 - 1.45 * k / 7.0;
+        return 1.95 - 1.45 * k / 9.0;
     }
     static constexpr double inner[3][2] = {{0.47, -0.14}, {0.44, 0.0}, {0.47, 0.14}};
-    *height = inner[j - 19][1];
-    return inner[j - 19][0];
+    *height = inner[j - 23][1];
+    return inner[j - 23][0];
 }
 
 static MeshBuild buildPlate() {
     MeshBuild m;
-    addLattice(m, 116, 22, LW_SEAM, LW_CLOSED, [](int i, int j) {
-        const double theta = twoPi * i / 116.0;
+    addLattice(m, 111, 26, LW_CLOSED, LW_CLOSED, [](int i, int j) {
+        const double theta = twoPi * i / 111.0;
         double y = 0.0;
         const double r0 = plateSection(j, &y);
         const double r = r0 * (1.0 + 0.035 * detCos(12.0 * theta) * smoothStep(1.2, 2.0, r0));
-        return SurfacePoint{{r * detCos(theta), y, r * detSin(theta)}, 16.0 * i / 116.0, 2.0 * r0};
+        const Vec3 p{r * detCos(theta), y, r * detSin(theta)};
+        return SurfacePoint{p, 2.0 * p.x, 2.0 * p.z};
     });
     orientPart(m, 0, [](Vec3 c) { return awayFromRingLine(c, {0.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, 1.25); });
     std::size_t first = m.triangles.size();
-    addLattice(m, 112, 8, LW_SEAM, LW_OPEN, [](int i, int j) {
-        const double theta = twoPi * i / 112.0, r = 0.425 - 0.025 * (j % 2);
-        return SurfacePoint{{r * detCos(theta), -0.55 + 1.1 * j / 8.0, r * detSin(theta)}, 8.0 * i / 112.0, 3.0 * j / 8.0};
+    addLattice(m, 118, 7, LW_SEAM, LW_OPEN, [](int i, int j) {
+        const double theta = twoPi * i / 118.0, r = 0.425 - 0.025 * (j % 2);
+        return SurfacePoint{{r * detCos(theta), -0.55 + 1.1 * j / 7.0, r * detSin(theta)}, 8.0 * i / 118.0, 3.0 * j / 7.0};
     });
     orientPart(m, first, [](Vec3 c) { return Vec3{-c.x, 0.0, -c.z}; });
-    for (int k = 0; k < 7; ++k) {
-        const double a = twoPi * k / 7.0 + 0.2;
+    for (int k = 0; k < 4; ++k) {
+        const double a = twoPi * k / 4.0 + 0.4;
         const Vec3 centre{1.3 * detCos(a), -0.30, 1.3 * detSin(a)};
         first = m.triangles.size();
-        addSphereSurface(m, 8, 8, PS_SINGLE, [centre](int i, int j) {
-            const double theta = twoPi * i / 8.0, phi = pi * j / 8.0, s = detSin(phi);
-            const Vec3 p = centre + Vec3{0.085 * s * detCos(theta), 0.22 * detCos(phi), 0.085 * s * detSin(theta)};
-            return SurfacePoint{j == 0 || j == 8 ? centre + Vec3{0.0, 0.22 * detCos(phi), 0.0} : p, i / 8.0, j / 8.0};
+        addSphereSurface(m, 8, 5, [centre](int i, int j) {
+            const bool pole = j == 0 || j == 5;
+            const double slice = pole ? i + 0.5 : i;
+            const double theta = twoPi * slice / 8.0, phi = pi * j / 5.0, s = pole ? 0.0 : detSin(phi);
+            const Vec3 p = centre + Vec3{0.09 * s * detCos(theta), 0.22 * detCos(phi), 0.09 * s * detSin(theta)};
+            return SurfacePoint{p, slice / 8.0, j / 5.0};
         });
         orientPart(m, first, [centre](Vec3 c) { return awayFrom(c, centre); });
     }
@@ -312,7 +319,7 @@ static MeshBuild buildFlowerRing() {
         const Vec3 axis{detCos(a), 0.0, detSin(a)}, up{0.0, 1.0, 0.0}, side = cross(axis, up);
         const Vec3 gem = centre + axis * 43.0;
         first = m.triangles.size();
-        addSphereSurface(m, 4, 3, PS_SPLIT, [&](int i, int j) {
+        addSphereSurface(m, 4, 3, [&](int i, int j) {
             const bool pole = j == 0 || j == 3;
             const double slice = pole ? i + 0.5 : i;
             const double theta = twoPi * slice / 4.0 + 0.25 * pi, phi = pi * j / 3.0;
