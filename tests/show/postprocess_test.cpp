@@ -188,8 +188,8 @@ TEST_F(PostProcessTest, BlurSpreadsABrightPixelSymmetrically) {
         EXPECT_LE(red(cx + k, cy), red(cx + k - 1, cy)) << "falls off from the centre";
     }
     EXPECT_GT(red(cx + 2, cy + 2), 0) << "spreads diagonally through the two passes";
-    EXPECT_GT(red(cx + 7, cy), 0) << "no gaps between the reads";
-    EXPECT_EQ(red(cx + 12, cy), 0) << "the reads reach eight texels";
+    for (int k = 1; k <= 4; ++k) EXPECT_GT(red(cx + k, cy), 0) << "nine taps without gaps: " << k;
+    EXPECT_EQ(red(cx + 6, cy), 0) << "the taps reach four texels each way";
 }
 
 TEST_F(PostProcessTest, VideoWithoutShiftAtFullSaturationReturnsItsInput) {
