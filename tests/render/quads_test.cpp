@@ -12,21 +12,9 @@
 
 namespace {
 
-GLint integer(GLenum name) {
-    GLint v = 0;
-    glGetIntegerv(name, &v);
-    return v;
-}
-
 GLint env(GLenum name) {
     GLint v = 0;
     glGetTexEnviv(GL_TEXTURE_ENV, name, &v);
-    return v;
-}
-
-GLint texParameter(GLenum name) {
-    GLint v = 0;
-    glGetTexParameteriv(GL_TEXTURE_2D, name, &v);
     return v;
 }
 
@@ -92,17 +80,17 @@ TEST_F(Quads, BindTextureScalesTheMatrixToThePicture) {
     Texture* t = pictureTexture();
     enableUnits(4);
     bindTexture(t, RF_CLAMP);
-    EXPECT_EQ(integer(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE0_ARB);
-    EXPECT_EQ(integer(GL_MATRIX_MODE), GL_MODELVIEW);
+    EXPECT_EQ(glInteger(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE0_ARB);
+    EXPECT_EQ(glInteger(GL_MATRIX_MODE), GL_MODELVIEW);
     EXPECT_TRUE(unitEnabled(0));
     for (int unit = 1; unit < 4; ++unit) EXPECT_FALSE(unitEnabled(unit)) << unit;
-    EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(t->glName));
+    EXPECT_EQ(glInteger(GL_TEXTURE_BINDING_2D), static_cast<GLint>(t->glName));
     EXPECT_EQ(env(GL_TEXTURE_ENV_MODE), GL_MODULATE);
     float color[4];
     glGetTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, color);
     EXPECT_EQ(color[0] + color[1] + color[2] + color[3], 4.0f);
-    EXPECT_EQ(texParameter(GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);    // the caller's flags
-    EXPECT_EQ(texParameter(GL_TEXTURE_MIN_FILTER), GL_LINEAR);       // the texture's own RF_NO_MIPMAP
+    EXPECT_EQ(glTexParameter(GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);    // the caller's flags
+    EXPECT_EQ(glTexParameter(GL_TEXTURE_MIN_FILTER), GL_LINEAR);       // the texture's own RF_NO_MIPMAP
     auto m = textureMatrix();
     EXPECT_EQ(m[0], 0.625f);
     EXPECT_EQ(m[5], 0.9375f);
@@ -124,7 +112,7 @@ TEST_F(Quads, TexturedQuadShowsExactlyThePictureAndNoBorder) {
     drawTexturedQuad(pictureTexture(), 0.5f, 0.5f, 0.5f, 1.0f, 0.5f, 0.0f, 0.0f, 0);
     expectPixel(px(0.5f), py(0), {100, 15, 15, 128}, 3, "moved quad");
     expectPixel(px(-0.5f), py(0), {0, 0, 0, 0}, 0, "left of the moved quad");
-    EXPECT_EQ(integer(GL_MATRIX_MODE), GL_MODELVIEW);
+    EXPECT_EQ(glInteger(GL_MATRIX_MODE), GL_MODELVIEW);
 }
 
 TEST_F(Quads, FlareSpreadsTheClampedEdgeOverItsBorder) {
@@ -167,14 +155,14 @@ TEST_F(Quads, TwoTextureCombinerRecipes) {
     for (const CombineCase& c : cases) {
         enableUnits(4);
         bindTwoTextures(a, RF_CLAMP, b, 0, c.combine);
-        EXPECT_EQ(integer(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE0_ARB);
-        EXPECT_EQ(integer(GL_MATRIX_MODE), GL_MODELVIEW);
+        EXPECT_EQ(glInteger(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE0_ARB);
+        EXPECT_EQ(glInteger(GL_MATRIX_MODE), GL_MODELVIEW);
         EXPECT_FALSE(unitEnabled(2));
         EXPECT_FALSE(unitEnabled(3));
 
         // Unit 0: A with its flags.
-        EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(a->glName));
-        EXPECT_EQ(texParameter(GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);
+        EXPECT_EQ(glInteger(GL_TEXTURE_BINDING_2D), static_cast<GLint>(a->glName));
+        EXPECT_EQ(glTexParameter(GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);
         EXPECT_EQ(env(GL_TEXTURE_ENV_MODE), GL_COMBINE_ARB);
         EXPECT_EQ(env(GL_COMBINE_RGB_ARB), c.unit0) << std::hex << c.combine;
         EXPECT_EQ(env(GL_COMBINE_ALPHA_ARB), c.unit0) << std::hex << c.combine;
@@ -189,8 +177,8 @@ TEST_F(Quads, TwoTextureCombinerRecipes) {
         // Unit 1: B over the previous result.
         glActiveTextureARB(GL_TEXTURE1_ARB);
         EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
-        EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(b->glName));
-        EXPECT_EQ(texParameter(GL_TEXTURE_WRAP_S), GL_REPEAT);
+        EXPECT_EQ(glInteger(GL_TEXTURE_BINDING_2D), static_cast<GLint>(b->glName));
+        EXPECT_EQ(glTexParameter(GL_TEXTURE_WRAP_S), GL_REPEAT);
         EXPECT_EQ(env(GL_COMBINE_RGB_ARB), c.unit1) << std::hex << c.combine;
         EXPECT_EQ(env(GL_COMBINE_ALPHA_ARB), c.unit1) << std::hex << c.combine;
         EXPECT_EQ(env(GL_SOURCE0_RGB_ARB), c.unit1 == GL_REPLACE ? GL_TEXTURE : GL_PREVIOUS_ARB);
@@ -239,7 +227,7 @@ TEST_F(Quads, SpriteCrossFadeRecipe) {
     Texture* t = createSolidTexture(4, 4, 10, 20, 30, 40, RF_NO_MIPMAP);
     enableUnits(4);
     bindSpriteTextures(t, RF_CLAMP);
-    EXPECT_EQ(integer(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE0_ARB);
+    EXPECT_EQ(glInteger(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE0_ARB);
     EXPECT_FALSE(unitEnabled(3));
     struct UnitCase {
         int unit;
@@ -254,7 +242,7 @@ TEST_F(Quads, SpriteCrossFadeRecipe) {
         glActiveTextureARB(GL_TEXTURE0_ARB + c.unit);
         EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D)) << c.unit;
         EXPECT_FALSE(glIsEnabled(GL_TEXTURE_1D)) << c.unit;
-        EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(c.texture)) << c.unit;
+        EXPECT_EQ(glInteger(GL_TEXTURE_BINDING_2D), static_cast<GLint>(c.texture)) << c.unit;
         EXPECT_EQ(env(GL_TEXTURE_ENV_MODE), GL_COMBINE_ARB) << c.unit;
         EXPECT_EQ(env(GL_COMBINE_RGB_ARB), c.rgb) << c.unit;
         EXPECT_EQ(env(GL_COMBINE_ALPHA_ARB), c.alpha) << c.unit;
@@ -269,7 +257,7 @@ TEST_F(Quads, SpriteCrossFadeRecipe) {
         }
         EXPECT_EQ(textureMatrix()[0], 1.0f) << c.unit;  // sheets address their cells directly
         if (c.unit < 2) {
-            EXPECT_EQ(texParameter(GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE) << c.unit;
+            EXPECT_EQ(glTexParameter(GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE) << c.unit;
         }
     }
     glActiveTextureARB(GL_TEXTURE0_ARB);
@@ -299,24 +287,24 @@ TEST_F(Quads, TargetOverlayFadesColourOrAlpha) {
         expectPixel(px(0), py(0), c.expected, 2, c.what);
         expectPixel(px(0), picture.y - 1, {0, 0, 255, 255}, 0, "the bar stays");
         glBindTexture(GL_TEXTURE_2D, target->colorTexture);
-        EXPECT_EQ(texParameter(GL_TEXTURE_MAG_FILTER), GL_NEAREST) << c.what;
-        EXPECT_EQ(texParameter(GL_TEXTURE_MIN_FILTER), GL_NEAREST) << c.what;
+        EXPECT_EQ(glTexParameter(GL_TEXTURE_MAG_FILTER), GL_NEAREST) << c.what;
+        EXPECT_EQ(glTexParameter(GL_TEXTURE_MIN_FILTER), GL_NEAREST) << c.what;
     }
     // Bracketed: no blending, no texturing left behind.
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
-    EXPECT_EQ(integer(GL_MATRIX_MODE), GL_MODELVIEW);
+    EXPECT_EQ(glInteger(GL_MATRIX_MODE), GL_MODELVIEW);
 }
 
 TEST_F(Quads, BindTargetTextureOnTheNamedUnit) {
     RenderTarget* target = createRenderTarget(32, 32, RF_NO_MIPMAP);
     bindTargetTexture(target, GL_TEXTURE1_ARB, 0x422);
-    EXPECT_EQ(integer(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE1_ARB);
+    EXPECT_EQ(glInteger(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE1_ARB);
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
-    EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(target->colorTexture));
+    EXPECT_EQ(glInteger(GL_TEXTURE_BINDING_2D), static_cast<GLint>(target->colorTexture));
     EXPECT_EQ(env(GL_TEXTURE_ENV_MODE), GL_MODULATE);
-    EXPECT_EQ(texParameter(GL_TEXTURE_WRAP_T), GL_CLAMP_TO_EDGE);
-    EXPECT_EQ(texParameter(GL_TEXTURE_MIN_FILTER), GL_LINEAR);
-    EXPECT_EQ(integer(GL_MATRIX_MODE), GL_MODELVIEW);
+    EXPECT_EQ(glTexParameter(GL_TEXTURE_WRAP_T), GL_CLAMP_TO_EDGE);
+    EXPECT_EQ(glTexParameter(GL_TEXTURE_MIN_FILTER), GL_LINEAR);
+    EXPECT_EQ(glInteger(GL_MATRIX_MODE), GL_MODELVIEW);
     glDisable(GL_TEXTURE_2D);
     glActiveTextureARB(GL_TEXTURE0_ARB);
 }

@@ -9,18 +9,6 @@
 
 namespace {
 
-GLint integer(GLenum name) {
-    GLint v = 0;
-    glGetIntegerv(name, &v);
-    return v;
-}
-
-GLint texParameter(GLenum name) {
-    GLint v = 0;
-    glGetTexParameteriv(GL_TEXTURE_2D, name, &v);
-    return v;
-}
-
 struct RenderState : testing::Test {
     void SetUp() override { ASSERT_TRUE(openTestGl()); }
 };
@@ -51,12 +39,12 @@ TEST_F(RenderState, RasterStateBlendTable) {
         setRasterState(c.flags);
         EXPECT_EQ(glIsEnabled(GL_BLEND), c.blend) << std::hex << c.flags;
         if (c.blend) {
-            EXPECT_EQ(integer(GL_BLEND_SRC), c.source) << std::hex << c.flags;
-            EXPECT_EQ(integer(GL_BLEND_DST), c.destination) << std::hex << c.flags;
+            EXPECT_EQ(glInteger(GL_BLEND_SRC), c.source) << std::hex << c.flags;
+            EXPECT_EQ(glInteger(GL_BLEND_DST), c.destination) << std::hex << c.flags;
         }
         EXPECT_EQ(glIsEnabled(GL_ALPHA_TEST), c.alphaTest) << std::hex << c.flags;
-        EXPECT_EQ(integer(GL_DEPTH_FUNC), c.depthFunc) << std::hex << c.flags;
-        EXPECT_EQ(integer(GL_SHADE_MODEL), GL_SMOOTH);
+        EXPECT_EQ(glInteger(GL_DEPTH_FUNC), c.depthFunc) << std::hex << c.flags;
+        EXPECT_EQ(glInteger(GL_SHADE_MODEL), GL_SMOOTH);
     }
 }
 
@@ -77,7 +65,7 @@ TEST_F(RenderState, RasterStateCullAndDepth) {
         setRasterState(c.flags);
         EXPECT_EQ(glIsEnabled(GL_CULL_FACE), c.cull) << std::hex << c.flags;
         if (c.cull) {
-            EXPECT_EQ(integer(GL_CULL_FACE_MODE), c.cullFace);
+            EXPECT_EQ(glInteger(GL_CULL_FACE_MODE), c.cullFace);
         }
         EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), c.depthTest) << std::hex << c.flags;
         GLboolean mask = GL_FALSE;
@@ -87,8 +75,8 @@ TEST_F(RenderState, RasterStateCullAndDepth) {
     glDisable(GL_STENCIL_TEST);
     setRasterState(RF_STENCIL_DECR);
     EXPECT_TRUE(glIsEnabled(GL_STENCIL_TEST));
-    EXPECT_EQ(integer(GL_STENCIL_FAIL), GL_KEEP);
-    EXPECT_EQ(integer(GL_STENCIL_PASS_DEPTH_PASS), GL_DECR);
+    EXPECT_EQ(glInteger(GL_STENCIL_FAIL), GL_KEEP);
+    EXPECT_EQ(glInteger(GL_STENCIL_PASS_DEPTH_PASS), GL_DECR);
     setRasterState(0);  // without the bit the stencil test is left alone
     EXPECT_TRUE(glIsEnabled(GL_STENCIL_TEST));
     glDisable(GL_STENCIL_TEST);
@@ -121,10 +109,10 @@ TEST_F(RenderState, TextureSamplingTable) {
     };
     for (const Case& c : cases) {
         setTextureSampling(c.flags);
-        EXPECT_EQ(texParameter(GL_TEXTURE_MIN_FILTER), c.minFilter) << std::hex << c.flags;
-        EXPECT_EQ(texParameter(GL_TEXTURE_MAG_FILTER), c.magFilter) << std::hex << c.flags;
-        EXPECT_EQ(texParameter(GL_TEXTURE_WRAP_S), c.wrap) << std::hex << c.flags;
-        EXPECT_EQ(texParameter(GL_TEXTURE_WRAP_T), c.wrap) << std::hex << c.flags;
+        EXPECT_EQ(glTexParameter(GL_TEXTURE_MIN_FILTER), c.minFilter) << std::hex << c.flags;
+        EXPECT_EQ(glTexParameter(GL_TEXTURE_MAG_FILTER), c.magFilter) << std::hex << c.flags;
+        EXPECT_EQ(glTexParameter(GL_TEXTURE_WRAP_S), c.wrap) << std::hex << c.flags;
+        EXPECT_EQ(glTexParameter(GL_TEXTURE_WRAP_T), c.wrap) << std::hex << c.flags;
         EXPECT_EQ(glIsEnabled(GL_TEXTURE_GEN_S), c.genS) << std::hex << c.flags;
         EXPECT_EQ(glIsEnabled(GL_TEXTURE_GEN_T), c.genS) << std::hex << c.flags;
         EXPECT_EQ(glIsEnabled(GL_TEXTURE_GEN_R), c.genR) << std::hex << c.flags;
@@ -143,14 +131,14 @@ TEST_F(RenderState, BindTextureUnitFallsBackToUnitZero) {
     GLuint name = 0;
     glGenTextures(1, &name);
     bindTextureUnit(name, 9, GL_TEXTURE_2D, RF_CLAMP | RF_NO_MIPMAP);
-    EXPECT_EQ(integer(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE0_ARB);
-    EXPECT_EQ(integer(GL_CLIENT_ACTIVE_TEXTURE_ARB), GL_TEXTURE0_ARB);
-    EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(name));
+    EXPECT_EQ(glInteger(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE0_ARB);
+    EXPECT_EQ(glInteger(GL_CLIENT_ACTIVE_TEXTURE_ARB), GL_TEXTURE0_ARB);
+    EXPECT_EQ(glInteger(GL_TEXTURE_BINDING_2D), static_cast<GLint>(name));
     bindTextureUnit(name, 3, GL_TEXTURE_2D, 0);
-    EXPECT_EQ(integer(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE3_ARB);
+    EXPECT_EQ(glInteger(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE3_ARB);
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
     disableTextureUnits();
-    EXPECT_EQ(integer(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE0_ARB);
+    EXPECT_EQ(glInteger(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE0_ARB);
     for (int unit = 0; unit < 4; ++unit) {
         glActiveTextureARB(GL_TEXTURE0_ARB + unit);
         EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << unit;
@@ -172,7 +160,7 @@ TEST_F(RenderState, FrameResetClearsTheBarsAndColoursThePicture) {
     EXPECT_EQ(topBar.r, 0);
     EXPECT_NEAR(picture.r, 51, 1);
     EXPECT_EQ(picture.g, 0);
-    EXPECT_EQ(integer(GL_DEPTH_FUNC), GL_LEQUAL);
+    EXPECT_EQ(glInteger(GL_DEPTH_FUNC), GL_LEQUAL);
 
     resetFrameState(&defaultClearColor);  // clears to black only
     EXPECT_EQ(readPixel(320, 180).r, 0);
@@ -196,7 +184,7 @@ TEST_F(RenderState, PushAndPopRestoreMatricesAndEnables) {
     GLfloat m[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
     EXPECT_EQ(m[12], 0.0f);
-    EXPECT_EQ(integer(GL_MATRIX_MODE), GL_MODELVIEW);
+    EXPECT_EQ(glInteger(GL_MATRIX_MODE), GL_MODELVIEW);
 }
 
 }  // namespace

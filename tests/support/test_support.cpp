@@ -45,6 +45,18 @@ bool openTestGl(int width, int height) {
     return true;
 }
 
+int glInteger(unsigned int name) {
+    GLint v = 0;
+    glGetIntegerv(name, &v);
+    return v;
+}
+
+int glTexParameter(unsigned int name) {
+    GLint v = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, name, &v);
+    return v;
+}
+
 Pixel readPixel(int x, int y) {
     unsigned char p[4] = {0, 0, 0, 0};
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -15,6 +15,11 @@
 // made.
 bool openTestGl(int width = 640, int height = 360);
 
+// One integer of GL state: glGetIntegerv, and the bound 2-D texture's
+// parameter.
+int glInteger(unsigned int name);
+int glTexParameter(unsigned int name);
+
 // Reads back an RGBA pixel of the currently bound framebuffer.
 struct Pixel {
     int r, g, b, a;
