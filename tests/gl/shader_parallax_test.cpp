@@ -9,6 +9,7 @@
 #include "gl/render_target.h"
 #include "gl/shader.h"
 #include "render/render_state.h"
+#include "resources/mesh.h"
 #include "test_support.h"
 
 namespace {
@@ -44,15 +45,16 @@ const float faceCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 
 // Draws the cube with normals, texture coordinates on unit 0 and the tangent
 // frame on unit 7 exactly as the mesh builder derives it: the tangent follows
-// s, and w is +1 when (normal x tangent) points against the t direction.
-void drawCube() {
+// s, and w is +1 when (normal x tangent) points against the t direction
+// (handedness -1 draws the opposite sign, to show that the sign matters).
+void drawCube(float handedness) {
     glBegin(GL_TRIANGLES);
     for (const Face& f : cubeFaces) {
         const Vec3* c = f.corners;
         Vec3 n = normalized(cross(sub(c[f.triangles[1]], c[f.triangles[0]]), sub(c[f.triangles[2]], c[f.triangles[0]])));
         Vec3 tangent = normalized(sub(c[1], c[0]));
         Vec3 tDirection = sub(c[3], c[0]);
-        float w = dot(cross(n, tangent), tDirection) < 0 ? 1.0f : -1.0f;
+        float w = (dot(cross(n, tangent), tDirection) < 0 ? 1.0f : -1.0f) * handedness;
         for (int i : f.triangles) {
             glNormal3f(n.x, n.y, n.z);
             glMultiTexCoord4fARB(GL_TEXTURE7_ARB, tangent.x, tangent.y, tangent.z, w);
@@ -101,6 +103,8 @@ struct Scene {
     float cubeScale = 1.0f;
     float fog[4] = {0, 0, 0, 0};
     float fogStart = 50.0f, fogEnd = 100.0f;
+    const Mesh* mesh = nullptr;  // drawn instead of the immediate-mode cube
+    float handedness = 1.0f;
 };
 
 using Pixels = std::vector<unsigned char>;
@@ -161,7 +165,11 @@ struct ShaderParallaxTest : ::testing::Test {
 
         setRasterState(s.flags);
         glScalef(s.cubeScale, s.cubeScale, s.cubeScale);
-        drawCube();
+        if (s.mesh) {
+            callMeshList(s.mesh);
+        } else {
+            drawCube(s.handedness);
+        }
         glUseProgramObjectARB(0);
 
         Pixels p(S * S * 4);
@@ -282,6 +290,24 @@ TEST_F(ShaderParallaxTest, GlassyProgramIsSeeThroughHeadOnAndLitFromInside) {
     Coverage c = measure(render(inside));
     EXPECT_EQ(c.pixels, S * S);
     EXPECT_GT(c.meanRgb, 30.0);
+}
+
+TEST_F(ShaderParallaxTest, MeshBuilderTangentsMatchTheProgramsHandedness) {
+    // The engine's own cube, tangents and all, draws the same picture as the
+    // reference cube; the reference with the sign of w flipped does not.
+    static const Mesh* cube = buildCube(RF_TRILINEAR);
+    Scene reference{parallaxBilightProgram, testEye, {4.0f, 5.0f, 6.0f}, 0.1f, programCases()[1].extra};
+    Scene built = reference, flipped = reference;
+    built.mesh = cube;
+    flipped.handedness = -1.0f;
+    Pixels a = render(reference), b = render(built), c = render(flipped);
+    auto differing = [](const Pixels& x, const Pixels& y) {
+        int n = 0;
+        for (size_t i = 0; i < x.size(); i += 4) n += std::abs(x[i] - y[i]) + std::abs(x[i + 2] - y[i + 2]) > 24;
+        return n;
+    };
+    EXPECT_LT(differing(a, b), S * S / 200);
+    EXPECT_GT(differing(a, c), S * S / 50);
 }
 
 }  // namespace
