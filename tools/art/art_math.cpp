@@ -2,28 +2,11 @@
 // reduction with exact operations, then fixed polynomials, so the result
 // bits do not depend on the C library or the CPU.
 #include "art.h"
+#include "../common/deterministic_sin.h"
 
 constexpr double ln2 = 0.693147180559945309417;
 constexpr double log2e = 1.442695040888963407360;
 constexpr double halfPi = 1.57079632679489661923;
-
-// sin(2 pi t) for t in turns, folded into a quarter turn; Taylor to y^17
-// (error below 1e-11).
-static double sinTurns(double t) {
-    t -= std::floor(t + 0.5);
-    if (t > 0.25) t = 0.5 - t;
-    else if (t < -0.25) t = -0.5 - t;
-    const double y = t * twoPi, y2 = y * y;
-    double p = 1.0 / 355687428096000.0;  // 1/17!
-    p = -1.0 / 1307674368000.0 + y2 * p;
-    p = 1.0 / 6227020800.0 + y2 * p;
-    p = -1.0 / 39916800.0 + y2 * p;
-    p = 1.0 / 362880.0 + y2 * p;
-    p = -1.0 / 5040.0 + y2 * p;
-    p = 1.0 / 120.0 + y2 * p;
-    p = -1.0 / 6.0 + y2 * p;
-    return y * (1.0 + y2 * p);
-}
 
 double detSin(double x) { return sinTurns(x * (1.0 / twoPi)); }
 double detCos(double x) { return sinTurns(x * (1.0 / twoPi) + 0.25); }

@@ -7,22 +7,13 @@
 #include <cmath>
 #include <cstdint>
 
+#include "../common/deterministic_sin.h"
+
 constexpr double sampleRate = 44100.0;
 constexpr double beatsPerMinute = 131.0;
 constexpr double samplesPerBeat = sampleRate * 60.0 / beatsPerMinute;
 constexpr double twoPi = 6.283185307179586476925;
 constexpr double log2OfE = 1.442695040888963407360;
-
-// sin(2 pi x): x in turns. Taylor series to y^11 after folding into a
-// quarter turn; error below 1e-7.
-inline double sinTurns(double x) {
-  x -= std::floor(x + 0.5);
-  if (x > 0.25) x = 0.5 - x;
-  else if (x < -0.25) x = -0.5 - x;
-  const double y = x * twoPi, y2 = y * y;
-  return y * (1.0 + y2 * (-1.0 / 6.0 + y2 * (1.0 / 120.0 + y2 * (-1.0 / 5040.0 +
-         y2 * (1.0 / 362880.0 + y2 * (-1.0 / 39916800.0))))));
-}
 
 inline double cosTurns(double x) { return sinTurns(x + 0.25); }
 
