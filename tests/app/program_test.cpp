@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -30,7 +31,8 @@ struct ProgramRun {
 ProgramRun runProgram(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& cwd,
                int signalAfterMs, int timeoutMs = 60000) {
     std::string program = std::string(QIV_BUILD_DIR) + "/qiv";
-    std::string errPath = testing::TempDir() + "qiv_program_stderr";
+    // One file per test process: ctest runs these tests in parallel.
+    std::string errPath = testing::TempDir() + "qiv_program_stderr_" + std::to_string(getpid());
     pid_t pid = fork();
     if (pid == 0) {
         int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -76,6 +78,7 @@ ProgramRun runProgram(const std::vector<std::string>& args, const std::vector<st
         while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) run.err.append(buffer, n);
         fclose(f);
     }
+    std::remove(errPath.c_str());
     return run;
 }
 
@@ -95,7 +98,7 @@ TEST(Program, ReachesTheMainLoopAndQuitsCleanlyOnSigterm) {
 
 TEST(Program, FatalErrorShowsItsMessageAndExitsWithZero) {
     // A working directory without the soundtrack: the start of the music fails.
-    std::string dir = testing::TempDir() + "qiv_no_soundtrack";
+    std::string dir = testing::TempDir() + "qiv_no_soundtrack_" + std::to_string(getpid());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir + "/data");
     std::filesystem::copy(std::string(QIV_BUILD_DIR) + "/data", dir + "/data",
@@ -105,6 +108,7 @@ TEST(Program, FatalErrorShowsItsMessageAndExitsWithZero) {
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.err.find("qiv: error opening file: data/soundtrack.mp3"), std::string::npos) << run.err;
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Program, BadCommandLineIsRefusedBeforeAnythingOpens) {
