@@ -8,7 +8,7 @@
 
 #include "app/app.h"
 #include "app/error.h"
-#include "music/spectrum.h"
+#include "music/band_energies.h"
 #include "platform/audio.h"
 #include "platform/platform.h"
 #include "resources/file.h"

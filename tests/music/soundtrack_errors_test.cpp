@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "music/spectrum.h"
+#include "music/band_energies.h"
 #include "music_fixture.h"
 
 using SoundtrackErrorTest = MusicTest;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "music/spectrum.h"
+#include "music/band_energies.h"
 #include "music_fixture.h"
 
 TEST(SpectrumBands, SumsEachRangeInFloatInAscendingOrder) {

@@ -1,5 +1,5 @@
 // Band energies and envelope sampling.
-#include "music/spectrum.h"
+#include "music/band_energies.h"
 
 #include <cmath>
 
