@@ -5,19 +5,15 @@
 #include <cstdlib>
 
 #include "app/command_line.h"
-#include "app/error.h"
-#include "app/settings.h"
 #include "app/settings_dialog.h"
 #include "app/window.h"
 #include "app/window_proc.h"
+#include "core/error.h"
+#include "core/settings.h"
 #include "music/music.h"
 #include "platform/platform.h"
 #include "render/render_state.h"
-
-// ---- process flags ----------------------------------------------------------
-int captureMode = 0;
-std::atomic<int> quitRequests{0};
-int loadingFinished = 0;
+#include "show/loading_bar.h"
 
 static constexpr int pauseAfterBuildMs = 2000;
 
@@ -52,6 +48,7 @@ int runQiv(int argc, char** argv) {
         return failCommandLine(reason);
     }
 
+    creationStepHook = loadingBarStep;
     runStartup();
     resetFrameState(&defaultClearColor);
     presentFrame();

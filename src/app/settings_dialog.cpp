@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "app/error.h"
-#include "app/settings.h"
+#include "core/error.h"
+#include "core/settings.h"
 #include "platform/platform.h"
 
 // ---- module state ---------------------------------------------------------

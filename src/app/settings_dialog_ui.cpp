@@ -6,9 +6,9 @@
 #include <backends/imgui_impl_sdl.h>
 
 #include "app/command_line.h"
-#include "app/error.h"
 #include "app/settings_dialog.h"
 #include "app/title_picture.h"
+#include "core/error.h"
 #include "gl/gl_api.h"
 
 // ---- layout (pixels) ------------------------------------------------------

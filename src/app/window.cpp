@@ -3,9 +3,10 @@
 
 #include <cstdlib>
 
-#include "app/error.h"
-#include "app/settings.h"
 #include "app/settings_dialog.h"
+#include "core/error.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "gl/extensions.h"
 #include "gl/gl_api.h"
 #include "resources/texture.h"
@@ -15,7 +16,19 @@ int destroyingBootstrapWindow = 0;
 static PlatformWindow* bootstrapWindow = nullptr;
 static PlatformWindow* showWindow = nullptr;
 
+void loadWindowEntryPoints() {
+    checkWindowExtensions();
+    const char* title = antiAlias ? "qiv " : "qiv";
+    if (!openShowWindow(fullscreen, 16, title, 0, 0, antiAlias)) {
+        if (antiAlias)
+            fatalError("Multisample init failed!");
+        else
+            fatalError("window init failed");
+    }
+}
+
 void runStartup() {
+    fatalCleanupHook = closeShowWindow;
     if (runSettingsDialog() != 1) std::exit(0);
     if (!openBootstrapWindow(fullscreen, 16, "qiv", 0, 0)) fatalError("Error occured while creating a window!");
     loadWindowEntryPoints();
@@ -36,6 +49,7 @@ PlatformWindow* openBootstrapWindow(int, int depthBits, const char* title, int, 
     GlRequest request = {mode.bitsPerPixel >= 24 ? 24 : mode.bitsPerPixel, 0, depthBits, 0, 0};
     bootstrapWindow = openGlWindow(title, mode.width, mode.height, false, false, mode, request);
     if (!bootstrapWindow) warning("RegisterClass failed");
+    frameWindow = bootstrapWindow;
     return bootstrapWindow;
 }
 
@@ -44,12 +58,14 @@ int openShowWindow(int fullscreenFlag, int depthBits, const char* title, int, in
         destroyingBootstrapWindow = 1;
         closeGlWindow(bootstrapWindow);
         bootstrapWindow = nullptr;
+        frameWindow = nullptr;
         destroyingBootstrapWindow = 0;
     }
     DisplayMode mode;
     if (!getDisplayMode(displayModeIndex, &mode)) return 0;
     GlRequest request = {24, 8, depthBits, 0, multisample ? 4 : 0};
     showWindow = openGlWindow(title, screenWidth, screenHeight, fullscreenFlag != 0, true, mode, request);
+    frameWindow = showWindow;
     if (!showWindow) {
         // The pixel format could not be had: the same refusal as a failed
         // format choice.
@@ -63,6 +79,7 @@ int openShowWindow(int fullscreenFlag, int depthBits, const char* title, int, in
 }
 
 void closeShowWindow() {
+    frameWindow = nullptr;
     int restore = 0;
     if (showWindow) {
         if (fullscreen) restore = restoreDisplayMode(showWindow);
@@ -82,5 +99,3 @@ void requireAlphaChannel() {
     glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
     if (alphaBits == 0) fatalError("Failed to initialize 32bpp mode (framebuffer alpha channel is required)");
 }
-
-void presentFrame() { swapWindowBuffers(showWindow ? showWindow : bootstrapWindow); }

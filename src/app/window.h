@@ -15,6 +15,6 @@ int openShowWindow(int fullscreenFlag, int depthBits, const char* title, int x, 
 void closeShowWindow();
 void requireAlphaChannel();
 
-// Presents the back buffer of the show window (or the bootstrap window while
-// only that exists).
-void presentFrame();
+// Checks the window group of extensions on the bootstrap context, then opens
+// the show window ("Multisample init failed!" or "window init failed").
+void loadWindowEntryPoints();

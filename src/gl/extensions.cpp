@@ -3,9 +3,8 @@
 
 #include <cstring>
 
-#include "app/error.h"
-#include "app/settings.h"
-#include "app/window.h"
+#include "core/error.h"
+#include "core/settings.h"
 #include "gl/gl_api.h"
 #include "gl/render_target.h"
 #include "platform/platform.h"
@@ -68,17 +67,6 @@ void checkWindowExtensions() {
     // The pixel format of the show window is chosen by our platform layer,
     // which can always ask for multisampling, so there is no further entry
     // point to fetch here.
-}
-
-void loadWindowEntryPoints() {
-    checkWindowExtensions();
-    const char* title = antiAlias ? "qiv " : "qiv";
-    if (!openShowWindow(fullscreen, 16, title, 0, 0, antiAlias)) {
-        if (antiAlias)
-            fatalError("Multisample init failed!");
-        else
-            fatalError("window init failed");
-    }
 }
 
 void loadFramebufferEntryPoints() {

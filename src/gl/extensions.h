@@ -13,8 +13,6 @@ bool extensionListHas(const char* extensions, const char* name);
 // Checks the window group and fetches its entry points (every refusal is a
 // fatal error), switching anti-aliasing off where multisampling is missing.
 void checkWindowExtensions();
-// checkWindowExtensions, then opens the show window.
-void loadWindowEntryPoints();
 // Fetches the framebuffer group and makes the window entry 0 of the
 // render-target stack.
 void loadFramebufferEntryPoints();

@@ -1,9 +1,9 @@
 // Render targets and the render-target stack.
 #include "gl/render_target.h"
 
-#include "app/error.h"
-#include "app/settings.h"
-#include "show/loading_bar.h"
+#include "core/error.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 
 // ---- module state ---------------------------------------------------------
 static RenderTarget windowTarget;
@@ -81,7 +81,7 @@ RenderTarget* createRenderTarget(int width, int height, RenderFlags flags) {
 
     checkFramebufferStatus();
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-    loadingBarStep();
+    noteCreationStep();
     return target;
 }
 

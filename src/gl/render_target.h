@@ -2,7 +2,7 @@
 // Off-screen colour-plus-depth render targets and the stack of bound
 // targets whose bottom entry stands for the window.
 #include "gl/gl_api.h"
-#include "render/render_state.h"
+#include "gl/render_flags.h"
 
 struct RenderTarget {
     GLuint framebuffer;   // 0 for the window target

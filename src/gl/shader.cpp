@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/error.h"
+#include "core/error.h"
 
 // ---- module state ---------------------------------------------------------
 static char compileLog[shaderLogSize];

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/app.h"
-#include "app/error.h"
+#include "core/error.h"
+#include "core/file.h"
+#include "core/run_state.h"
 #include "music/band_energies.h"
 #include "platform/audio.h"
 #include "platform/platform.h"
-#include "resources/file.h"
 
 // ---- module state -------------------------------------------------------------
 float bpm = 131.0f;

@@ -9,10 +9,10 @@
 #include <initializer_list>
 #include <numbers>
 
-#include "app/error.h"
+#include "core/error.h"
+#include "core/scratch.h"
 #include "render/quads.h"
 #include "resources/mesh.h"
-#include "resources/scratch.h"
 
 // ---- module state ---------------------------------------------------------
 SortEntry sortBuffer[sortBufferSize];

@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-#include "app/error.h"
+#include "core/error.h"
 
 // Sets one combiner stage of the active unit: function, then up to three
 // sources with their operands, for RGB and alpha alike. RGB operands are

@@ -2,7 +2,7 @@
 // drawing operation uses.
 #include "render/render_state.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "gl/render_target.h"
 
 // ---- shared constants -------------------------------------------------------

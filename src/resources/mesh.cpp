@@ -9,8 +9,8 @@
 #include <initializer_list>
 #include <numbers>
 
-#include "app/error.h"
-#include "show/loading_bar.h"
+#include "core/error.h"
+#include "core/run_state.h"
 
 static_assert(std::endian::native == std::endian::little, "the embedded meshes are little-endian");
 
@@ -180,7 +180,7 @@ Mesh* buildMesh(const std::uint32_t* indices, const float* positions, const floa
         computeTangents(m);
     }
     compileDisplayList(m);
-    loadingBarStep();
+    noteCreationStep();
     return m;
 }
 

@@ -11,11 +11,11 @@
 
 #include <jpeglib.h>
 
-#include "app/error.h"
+#include "core/error.h"
+#include "core/file.h"
+#include "core/run_state.h"
+#include "core/scratch.h"
 #include "render/camera.h"
-#include "resources/file.h"
-#include "resources/scratch.h"
-#include "show/loading_bar.h"
 
 static_assert(JPEG_LIB_VERSION == 62, "the decoder is written for the libjpeg 6b interface");
 
@@ -183,7 +183,7 @@ Texture* createTexture(const char* colorPath, const char* alphaPath, RenderFlags
     std::free(rgba);
     std::free(color);
     std::free(alpha);
-    loadingBarStep();
+    noteCreationStep();
     return t;
 }
 
@@ -196,7 +196,7 @@ static Texture* finishProceduralTexture(int width, int height, unsigned char* rg
     else
         uploadFilteredMipmaps(width, height, rgba);
     std::free(rgba);
-    loadingBarStep();
+    noteCreationStep();
     return t;
 }
 

@@ -1,8 +1,7 @@
 // The loading bar drawn while the content is built.
 #include "show/loading_bar.h"
 
-#include "app/app.h"
-#include "app/window.h"
+#include "core/run_state.h"
 #include "gl/gl_api.h"
 #include "gl/render_target.h"
 

@@ -1,6 +1,6 @@
 // The error-reporting path: fatal errors end the process with status 0
 // unless the override exists; formatted texts are cut to their buffer.
-#include "app/error.h"
+#include "core/error.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "test_support.h"
 
 namespace {

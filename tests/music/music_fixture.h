@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/app.h"
+#include "core/run_state.h"
 #include "mp3_fixture.h"
 #include "music/music.h"
 #include "platform/audio.h"

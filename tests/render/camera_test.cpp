@@ -7,7 +7,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "gl/gl_api.h"
 #include "gl/render_target.h"
 #include "test_support.h"

@@ -12,12 +12,12 @@
 #include <numbers>
 #include <vector>
 
-#include "app/settings.h"
+#include "../resources/texture_fixture.h"
+#include "core/scratch.h"
+#include "core/settings.h"
 #include "gl/render_target.h"
 #include "render/quads.h"
-#include "resources/scratch.h"
 #include "test_support.h"
-#include "../resources/texture_fixture.h"
 
 namespace {
 

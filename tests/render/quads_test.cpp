@@ -6,8 +6,8 @@
 
 #include <array>
 
-#include "app/settings.h"
 #include "../resources/texture_fixture.h"
+#include "core/settings.h"
 #include "test_support.h"
 
 namespace {

@@ -8,10 +8,9 @@
 #include <cmath>
 #include <vector>
 
-#include "app/app.h"
-#include "app/settings.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "gl/render_target.h"
-#include "show/loading_bar.h"
 #include "test_support.h"
 
 namespace {
@@ -419,14 +418,14 @@ TEST_F(Meshes, CorruptEmbeddedMeshIsRefused) {
     }
 }
 
-TEST_F(Meshes, EveryBuildTakesOneLoadingBarStep) {
-    loadingFinished = 0;
-    int before = loadingBarSteps();
+TEST_F(Meshes, EveryBuildTakesOneCreationStep) {
+    static int steps = 0;
+    creationStepHook = [] { ++steps; };
     buildCube(0);
     buildSphere(4, 4, RF_TRILINEAR);
     buildGrid(1, 1, 1.0f, 1.0f, 0);
-    loadingFinished = 1;
-    EXPECT_EQ(loadingBarSteps(), before + 3);
+    creationStepHook = nullptr;
+    EXPECT_EQ(steps, 3);
 }
 
 }  // namespace

@@ -8,10 +8,9 @@
 #include <numbers>
 #include <vector>
 
-#include "app/app.h"
+#include "core/run_state.h"
+#include "core/scratch.h"
 #include "render/camera.h"
-#include "resources/scratch.h"
-#include "show/loading_bar.h"
 #include "test_support.h"
 #include "texture_fixture.h"
 
@@ -201,15 +200,15 @@ TEST_F(TextureGl, SolidAndNoiseTextures) {
     expectTexel(l, 1, 0, {3628 & 0xFF, 3628 & 0xFF, 3628 & 0xFF, 194}, 0);
 }
 
-TEST_F(TextureGl, EveryCreationTakesOneLoadingBarStep) {
-    loadingFinished = 0;
-    int before = loadingBarSteps();
+TEST_F(TextureGl, EveryCreationTakesOneCreationStep) {
+    static int steps = 0;
+    creationStepHook = [] { ++steps; };
     createSolidTexture(4, 4, 1, 2, 3, 4, 0);
     createNoiseTexture(4, 4, RF_NO_MIPMAP);
     std::string path = writeTestJpeg("step.jpg", 8, 8, blocks);
     createTexture(path.c_str(), nullptr, 0);
-    loadingFinished = 1;
-    EXPECT_EQ(loadingBarSteps(), before + 3);
+    creationStepHook = nullptr;
+    EXPECT_EQ(steps, 3);
 }
 
 // ---- the mipmap filter ----------------------------------------------------------

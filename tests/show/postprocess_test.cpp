@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "render/render_state.h"
 #include "test_support.h"
 

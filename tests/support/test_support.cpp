@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "app/app.h"
-#include "app/settings.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "gl/extensions.h"
 #include "gl/gl_api.h"
 #include "gl/render_target.h"

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/file.h"
+#include "core/scratch.h"
 #include "platform/platform.h"
-#include "resources/file.h"
-#include "resources/scratch.h"
 #include "test_support.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // Whole-file reading for the loaders.
-#include "resources/file.h"
+#include "core/file.h"
 
 #include <cstdlib>
 
-#include "app/error.h"
+#include "core/error.h"
 
 static std::FILE* openOrReport(const char* path) {
     std::FILE* f = std::fopen(path, "rb");

@@ -1,24 +1,24 @@
 // The one error-reporting path: message box, then (for fatal errors) the
 // show window is closed, the display restored and the process ends with 0.
-#include "app/error.h"
+#include "core/error.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/window.h"
 #include "platform/platform.h"
 
 // ---- module state ---------------------------------------------------------
 static char fatalBuffer[8000];
 static char warningBuffer[8000];
+void (*fatalCleanupHook)() = nullptr;
 
 bool errorOverrideSet() { return std::getenv("FUCK_KOLV") != nullptr; }
 
 void fatalError(const char* text) {
     showMessageBox(text, MESSAGE_BOX_ERROR);
     if (errorOverrideSet()) return;
-    closeShowWindow();
+    if (fatalCleanupHook) fatalCleanupHook();
     std::exit(0);
 }
 

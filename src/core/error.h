@@ -4,6 +4,10 @@
 // exits with status 0, unless the environment variable FUCK_KOLV exists (any
 // value), in which case it returns to the caller.
 
+// Run by a fatal error before the process ends: the window code sets it to
+// close the show window and restore the display mode.
+extern void (*fatalCleanupHook)();
+
 void fatalError(const char* text);
 void fatalErrorf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void warning(const char* text);

@@ -1,5 +1,5 @@
 // The settings chosen before the show starts.
-#include "app/settings.h"
+#include "core/settings.h"
 
 // ---- settings ---------------------------------------------------------------
 int fullscreen = 1;

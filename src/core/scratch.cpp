@@ -1,10 +1,10 @@
 // The scratch pool: constant-time allocation and release by mark, no
 // per-block headers, nothing freed piecemeal.
-#include "resources/scratch.h"
+#include "core/scratch.h"
 
 #include <cstdint>
 
-#include "app/error.h"
+#include "core/error.h"
 
 // ---- module state ---------------------------------------------------------
 alignas(16) static unsigned char scratchRegion[scratchPoolSize];

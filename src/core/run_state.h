@@ -1,0 +1,24 @@
+#pragma once
+// Process-wide run state shared by every layer: the process flags, the
+// window that frames are presented to, and the hook that counts every
+// texture, mesh and render target as it is created (the loading bar).
+#include <atomic>
+
+struct PlatformWindow;
+
+// ---- process flags -------------------------------------------------------
+extern int captureMode;                // 1 when the first argument is exactly "dw"
+extern std::atomic<int> quitRequests;  // the main loop runs while it is 0; every quit source adds 1
+extern int loadingFinished;            // set after the content build; the loading bar then draws nothing
+
+// ---- presenting ----------------------------------------------------------
+// The window whose back buffer presentFrame swaps; set by the window code
+// as windows open and close (null: presentFrame does nothing).
+extern PlatformWindow* frameWindow;
+void presentFrame();
+
+// ---- creation steps ------------------------------------------------------
+// Called once per texture, mesh and render target created. The show sets it
+// to its loading-bar step before the first creation; null means no bar.
+extern void (*creationStepHook)();
+void noteCreationStep();
