@@ -13,6 +13,8 @@
 #include "music/music.h"
 #include "platform/platform.h"
 #include "render/render_state.h"
+#include "show/content.h"
+#include "show/director.h"
 #include "show/loading_bar.h"
 
 static constexpr int pauseAfterBuildMs = 2000;
@@ -21,10 +23,6 @@ static int failCommandLine(const char* reason) {
     std::fprintf(stderr, "%s\n%s", reason, commandLineUsage);
     return 2;
 }
-
-// Until the show director draws the timeline, every frame is the cleared
-// picture area.
-void drawFrame() { resetFrameState(&defaultClearColor); }
 
 int runQiv(int argc, char** argv) {
     char reason[256];
@@ -50,6 +48,7 @@ int runQiv(int argc, char** argv) {
 
     creationStepHook = loadingBarStep;
     runStartup();
+    buildShowContent();
     resetFrameState(&defaultClearColor);
     presentFrame();
     sleepMilliseconds(pauseAfterBuildMs);
@@ -64,7 +63,7 @@ int runQiv(int argc, char** argv) {
             showWindowProc(event);
             continue;
         }
-        drawFrame();
+        runShowFrame();
         presentFrame();
     }
 

@@ -7,7 +7,3 @@ constexpr float soundtrackTempo = 131.0f;
 
 // The whole program: start-up, the main loop, shutdown. Returns the exit status.
 int runQiv(int argc, char** argv);
-
-// One idle turn of the main loop: draws a frame (the show director once it
-// exists) without presenting it.
-void drawFrame();

@@ -212,6 +212,17 @@ Mesh* buildCube(RenderFlags flags) {
     return buildMesh(cubeIndices, cubePositions, cubeTexCoords, nullptr, nullptr, nullptr, 24, 12, 0, flags);
 }
 
+Mesh* buildBox(float sx, float sy, float sz, RenderFlags flags) {
+    // The mesh keeps a pointer to its positions, so they live as long as it.
+    float* positions = static_cast<float*>(std::malloc(sizeof cubePositions));
+    for (int i = 0; i < 24; ++i) {
+        positions[i * 3] = cubePositions[i * 3] * sx;
+        positions[i * 3 + 1] = cubePositions[i * 3 + 1] * sy;
+        positions[i * 3 + 2] = cubePositions[i * 3 + 2] * sz;
+    }
+    return buildMesh(cubeIndices, positions, cubeTexCoords, nullptr, nullptr, nullptr, 24, 12, 0, flags);
+}
+
 // Two triangles per cell of a (columns + 1)-wide vertex lattice.
 static std::uint32_t* latticeIndices(int columns, int rows) {
     std::uint32_t* indices = static_cast<std::uint32_t*>(std::malloc(sizeof(std::uint32_t) * 6 * columns * rows));

@@ -28,6 +28,7 @@ Mesh* buildMesh(const std::uint32_t* indices, const float* positions, const floa
                 const std::uint32_t* normalIndices, const std::uint32_t* copyPairs, int vertexCount,
                 int triangleCount, int pairCount, RenderFlags flags);
 Mesh* buildCube(RenderFlags flags);                   // corners at +-1, 24 vertices
+Mesh* buildBox(float sx, float sy, float sz, RenderFlags flags);  // the cube scaled per axis
 Mesh* buildSphere(int slices, int stacks, RenderFlags flags);  // unit sphere
 Mesh* buildGrid(int cellsX, int cellsZ, float cellSizeX, float cellSizeZ, RenderFlags flags);  // plane y = 0
 

@@ -1,0 +1,6 @@
+// The opening scene: the swarm under the sky dome.
+#include "show/scenes/scenes.h"
+
+#include "render/render_state.h"
+
+void drawOpeningScene(float, int) { resetFrameState(&defaultClearColor); }
