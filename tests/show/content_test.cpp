@@ -1,0 +1,117 @@
+// The content build on the real data: every asset exists, the loading bar
+// takes one step per creation and shows how far it got, and the density
+// point list samples every 8th pixel of the 21 slices, newest first.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "core/run_state.h"
+#include "core/settings.h"
+#include "gl/shader.h"
+#include "resources/texture.h"
+#include "show/content.h"
+#include "show/director.h"
+#include "show/loading_bar.h"
+#include "show/postprocess.h"
+#include "test_support.h"
+
+namespace {
+
+constexpr int width = 640, height = 360;
+int stepsBefore = 0, stepsAfter = 0;
+
+class ContentBuild : public testing::Test {
+protected:
+    // The build runs once per process: it prepends to the density list.
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(openTestGl(width, height));
+        gradAccumulator = 5.0f;
+        frameStep = 1.0f;
+        loadingFinished = 0;
+        creationStepHook = loadingBarStep;
+        stepsBefore = loadingBarSteps();
+        buildShowContent();
+        stepsAfter = loadingBarSteps();
+        creationStepHook = nullptr;
+        loadingFinished = 1;
+    }
+};
+
+TEST_F(ContentBuild, CreatesEveryAssetAndResetsTheDirector) {
+    // Every pointer field of the catalogue is set.
+    const void* const* fields = reinterpret_cast<const void* const*>(&content);
+    for (std::size_t i = 0; i < sizeof(ShowContent) / sizeof(void*); ++i) EXPECT_NE(fields[i], nullptr) << "field " << i;
+    static_assert(sizeof(ShowContent) % sizeof(void*) == 0);
+
+    for (RenderTarget* target : {mainTarget, compositeTarget, distortTarget, zoomTarget, zoomScratchTarget}) {
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->width, width);
+        EXPECT_EQ(target->height, height);
+    }
+    EXPECT_EQ(glowTarget->width, width / 2);
+    EXPECT_EQ(glowTarget->height, height / 2);
+    for (const ShaderCatalogueEntry& entry : shaderCatalogue) EXPECT_NE(*entry.program, 0u) << entry.name;
+
+    // Files loaded twice are separate textures.
+    EXPECT_NE(content.occlusionMap->glName, content.skn.color->glName);
+    EXPECT_NE(content.stripV1->glName, content.v1.color->glName);
+    EXPECT_EQ(content.grad->flags & RF_NO_MIPMAP, RF_NO_MIPMAP);
+    EXPECT_EQ(content.noise->width, 512);
+    EXPECT_EQ(content.embeddedMeshes[0]->vertexCount, 2705);
+    EXPECT_EQ(content.embeddedMeshes[6]->vertexCount, 1057);
+    EXPECT_EQ(content.slabMesh->vertexCount, 24);
+    EXPECT_EQ(content.sparkSheet->columns, 8);
+
+    EXPECT_EQ(gradAccumulator, 0.0f);
+    EXPECT_EQ(frameStep, 0.0f);
+    EXPECT_EQ(previousPatternTime, 0.0f);
+}
+
+TEST_F(ContentBuild, LoadingBarStepsOncePerItemAndShowsItsProgress) {
+    // 2 + 2 targets + cube, 21 slices, the sprite sheet, 7 meshes, 23 object
+    // textures, a cube, 3 + cube, 4 + cube, the slab, 9 targets, 14 textures,
+    // the noise, sphere, cube and grid. (The strand sprite is not built yet.)
+    EXPECT_EQ(stepsAfter - stepsBefore, 95);
+
+    // The last bar drawn covers (steps before it) / 104 of the width, on the
+    // middle row of the picture area; the window is never presented here.
+    int lastDrawn = stepsAfter - 1;
+    int edge = static_cast<int>((lastDrawn / 104.0f) * width);
+    int middle = height / 2;
+    EXPECT_EQ(readPixel(edge - 3, middle).r, 255);
+    EXPECT_EQ(readPixel(edge + 3, middle).r, 0);
+    EXPECT_EQ(readPixel(edge - 3, middle + static_cast<int>(0.1f * height)).r, 0);  // the bar is thin
+}
+
+TEST_F(ContentBuild, DensityPointsSampleEveryEighthPixelNewestFirst) {
+    // 256 x 256 slices: 32 x 32 points each.
+    EXPECT_EQ(densityPointCount(), 21 * 32 * 32);
+    int n = 0;
+    const DensityPoint* last = nullptr;
+    for (const DensityPoint* p = densityPointList; p; p = p->next, ++n) last = p;
+    EXPECT_EQ(n, 21 * 32 * 32);
+
+    // Head: the last sample of the last slice; tail: the first of the first.
+    int w = 0, h = 0;
+    unsigned char* slice = loadJpeg("data/dens/po226.jpg", &w, &h);
+    ASSERT_NE(slice, nullptr);
+    const DensityPoint* head = densityPointList;
+    EXPECT_FLOAT_EQ(head->x, 248.0f / 256.0f);
+    EXPECT_FLOAT_EQ(head->y, 248.0f / 256.0f);
+    EXPECT_FLOAT_EQ(head->z, 160 * 0.0059523810632526875f);
+    const unsigned char* px = slice + (248 * w + 248) * 3;
+    EXPECT_FLOAT_EQ(head->r, px[0] / 255.0f);
+    EXPECT_FLOAT_EQ(head->b, px[2] / 255.0f);
+    EXPECT_FLOAT_EQ(head->grey, (head->r + head->g + head->b) / 3.0f);
+    std::free(slice);
+
+    slice = loadJpeg("data/dens/po66.jpg", &w, &h);
+    ASSERT_NE(slice, nullptr);
+    EXPECT_EQ(last->x, 0.0f);
+    EXPECT_EQ(last->y, 0.0f);
+    EXPECT_EQ(last->z, 0.0f);
+    EXPECT_FLOAT_EQ(last->g, slice[1] / 255.0f);
+    std::free(slice);
+}
+
+}  // namespace
