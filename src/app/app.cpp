@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/command_line.h"
+#include "capture/capture.h"
 #include "app/settings_dialog.h"
 #include "app/window.h"
 #include "app/window_proc.h"
@@ -32,6 +33,10 @@ int runQiv(int argc, char** argv) {
         return 0;
     }
     captureMode = commandLine.captureMode;
+    if (commandLine.hasFrom) captureFirstFrame = captureFrameAt(commandLine.fromTime, soundtrackTempo);
+    if (commandLine.hasTo) captureEndFrame = captureFrameAt(commandLine.toTime, soundtrackTempo);
+    captureQuiet = commandLine.quiet != 0;
+    captureDiscard = commandLine.discard != 0;
 
     if (!initPlatformVideo()) {
         std::fprintf(stderr,
@@ -55,6 +60,7 @@ int runQiv(int argc, char** argv) {
     loadingFinished += 1;
     resetFrameState(&defaultClearColor);
     startMusic(soundtrackPath, soundtrackTempo, loopMusic);
+    if (commandLine.hasAt) seekPattern(commandLine.atTime + 0.25f);  // the clock runs 0.25 ahead of show time
 
     while (quitRequests.load() == 0) {
         PlatformEvent event;
@@ -70,5 +76,5 @@ int runQiv(int argc, char** argv) {
     stopMusic();
     closeShowWindow();
     shutdownPlatform();
-    return 0;
+    return captureFailed ? 1 : 0;  // a capture with missing files is not a success
 }

@@ -8,7 +8,7 @@
 #include "app/settings_dialog.h"
 
 // ---- module state ---------------------------------------------------------
-CommandLine commandLine = {0, -1, 0, 0, -1, -1, 0, 0, 0, 0};
+CommandLine commandLine = {0, -1, 0, 0, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0, 0};
 
 // A whole decimal number of at most 5 digits, nothing else.
 static bool parseCount(const char* text, int* value) {
@@ -31,8 +31,35 @@ static bool parseSize(const char* text, int* width, int* height) {
     return parseCount(left, width) && parseCount(x + 1, height) && *width > 0 && *height > 0;
 }
 
+// A show time in patterns: a plain decimal number, at most 1000.
+static bool parseShowTime(const char* text, float* value) {
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    double v = std::strtod(text, &end);
+    if (*end != 0 || !(v >= -1000.0 && v <= 1000.0)) return false;
+    *value = static_cast<float>(v);
+    return true;
+}
+
+// Checks the options that belong to one mode only.
+static bool checkModeOptions(const CommandLine* out, char* error, int errorSize) {
+    if (!out->captureMode && (out->hasFrom || out->hasTo || out->quiet || out->discard)) {
+        std::snprintf(error, errorSize, "qiv: --from, --to, --quiet and --discard are for capture (qiv dw ...)");
+        return false;
+    }
+    if (out->captureMode && out->hasAt) {
+        std::snprintf(error, errorSize, "qiv: --at is for the live show; a capture takes --from");
+        return false;
+    }
+    if (out->hasFrom && out->hasTo && !(out->toTime > out->fromTime)) {
+        std::snprintf(error, errorSize, "qiv: --to must come after --from");
+        return false;
+    }
+    return true;
+}
+
 bool parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int errorSize) {
-    *out = CommandLine{0, -1, 0, 0, -1, -1, 0, 0, 0, 0};
+    *out = CommandLine{0, -1, 0, 0, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0, 0};
     int i = 1;
     if (argc > 1 && std::strcmp(argv[1], "dw") == 0) {
         out->captureMode = 1;
@@ -74,12 +101,26 @@ bool parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int 
             out->run = 1;
         } else if (std::strcmp(arg, "--help") == 0) {
             out->help = 1;
+        } else if (std::strcmp(arg, "--from") == 0 || std::strcmp(arg, "--to") == 0 || std::strcmp(arg, "--at") == 0) {
+            float time = 0.0f;
+            if (!parseShowTime(value, &time)) {
+                std::snprintf(error, errorSize, "qiv: %s needs a show time in patterns, for example 13.25", arg);
+                return false;
+            }
+            if (arg[2] == 'f') out->hasFrom = 1, out->fromTime = time;
+            if (arg[2] == 't') out->hasTo = 1, out->toTime = time;
+            if (arg[2] == 'a') out->hasAt = 1, out->atTime = time;
+            ++i;
+        } else if (std::strcmp(arg, "--quiet") == 0) {
+            out->quiet = 1;
+        } else if (std::strcmp(arg, "--discard") == 0) {
+            out->discard = 1;
         } else {
             std::snprintf(error, errorSize, "qiv: unknown option '%.64s'", arg);
             return false;
         }
     }
-    return true;
+    return checkModeOptions(out, error, errorSize);
 }
 
 bool applyCommandLinePresets(const CommandLine* line, SettingsDialog* dialog, char* error, int errorSize) {

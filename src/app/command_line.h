@@ -12,6 +12,13 @@ struct CommandLine {
     int antiAlias;     // --aa
     int run;           // --run: skip the dialog as if Run were pressed
     int help;          // --help
+    // Capture ranges and live start, in show time (patterns).
+    int hasFrom, hasTo, hasAt;
+    float fromTime;    // --from T: first captured frame at or after T
+    float toTime;      // --to T: no frame at or after T is captured
+    float atTime;      // --at T: the live show starts at T
+    int quiet;         // --quiet: no capture progress line
+    int discard;       // --discard: render and read back, write no files
 };
 
 extern CommandLine commandLine;
@@ -19,6 +26,8 @@ extern CommandLine commandLine;
 constexpr const char* commandLineUsage =
     "usage: qiv [dw] [--size WxH | --mode N] [--aspect 4:3|16:10|16:9]\n"
     "           [--windowed | --fullscreen] [--loop] [--aa] [--run] [--help]\n"
+    "           [--from T] [--to T] [--quiet] [--discard]   (capture, with dw)\n"
+    "           [--at T]                                    (live show)\n"
     "  dw            render every frame at 25 frames per second to vrxNNNNN.bmp files\n"
     "  --size WxH    preselect the first listed display mode of that size\n"
     "  --mode N      preselect display mode N of the list\n"
@@ -26,7 +35,12 @@ constexpr const char* commandLineUsage =
     "  --windowed    run in a window; --fullscreen switches the display (default)\n"
     "  --loop        loop the soundtrack\n"
     "  --aa          4-sample anti-aliasing\n"
-    "  --run         start at once with these choices, without the dialog\n";
+    "  --run         start at once with these choices, without the dialog\n"
+    "  --from T      with dw: capture from show time T (in patterns, 0 to 33.25)\n"
+    "  --to T        with dw: stop before show time T\n"
+    "  --quiet       with dw: no progress line\n"
+    "  --discard     with dw: render and read back every frame, write no files\n"
+    "  --at T        start the live show at show time T\n";
 
 // Parses argv into `out`. Returns false with a one-line reason in `error`
 // (of errorSize bytes) for an unknown option or a malformed value.

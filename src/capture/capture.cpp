@@ -1,17 +1,62 @@
-// Frame capture into BMP files.
+// Frame capture into BMP files, and the progress of a capture run.
 #include "capture/capture.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "core/error.h"
 #include "core/settings.h"
 #include "gl/gl_api.h"
+#include "platform/platform.h"
 
 // ---- module state ---------------------------------------------------------
 int captureFileCounter = 0;
+int captureFirstFrame = 0;
+int captureEndFrame = INT_MAX;
+bool captureDiscard = false;
+bool captureQuiet = false;
+bool captureFailed = false;
 static unsigned char* captureBuffer = nullptr;  // headers and pixels of one file, kept between frames
 static std::size_t captureBufferSize = 0;
+
+struct ProgressState {
+    bool started;
+    bool fastForward;            // the phase the last line reported
+    int phaseFirstFrame;         // first frame of that phase
+    std::uint64_t phaseStartUs;  // when it began
+    std::uint64_t lastLineUs;    // when the last line was printed
+    bool lineOpen;               // a rewritten line waits for its newline
+};
+static ProgressState progress;
+
+static constexpr std::uint64_t terminalIntervalUs = 200000;  // 5 updates a second
+static constexpr std::uint64_t logIntervalUs = 5000000;      // a line every 5 s in a log
+
+// ---- frame numbers and times -------------------------------------------------
+
+float captureFrameTime(int frame, float tempo) {
+    double ms = std::trunc(frame * captureFrameMs);
+    return static_cast<float>(ms / 60000.0 * tempo * 0.0625 - 0.25);
+}
+
+int captureFrameAt(float t, float tempo) {
+    double guess = (static_cast<double>(t) + 0.25) / (tempo * 0.0625) * 60000.0 / captureFrameMs;
+    if (!(guess > 0.0)) return 0;
+    if (guess > 1e8) return 100000000;
+    int n = static_cast<int>(std::ceil(guess));
+    while (n > 0 && captureFrameTime(n - 1, tempo) >= t) --n;
+    while (captureFrameTime(n, tempo) < t) ++n;
+    return n;
+}
+
+// ---- files ------------------------------------------------------------------------
 
 int bmpRowBytes(int width) { return (width * 3 + 3) & ~3; }
 
@@ -26,7 +71,7 @@ static void put32(unsigned char* p, std::uint32_t v) {
 
 void writeBmpHeader(unsigned char* h, int width, int height) {
     std::uint32_t imageSize = static_cast<std::uint32_t>(bmpRowBytes(width)) * static_cast<std::uint32_t>(height);
-    for (int i = 0; i < bmpHeaderSize; ++i) h[i] = 0;
+    std::memset(h, 0, bmpHeaderSize);
     h[0] = 'B';
     h[1] = 'M';
     put32(h + 2, bmpHeaderSize + imageSize);
@@ -37,6 +82,21 @@ void writeBmpHeader(unsigned char* h, int width, int height) {
     put16(h + 26, 1);
     put16(h + 28, 24);
     put32(h + 34, imageSize);
+}
+
+// Writes the whole file in one call. Returns 0, or the errno of the failure
+// (the partial file is removed: a short frame would pass for a whole one).
+static int writeFrameFile(const char* name, const unsigned char* bytes, std::size_t size) {
+    std::FILE* f = std::fopen(name, "wb");
+    if (!f) return errno ? errno : EIO;
+    errno = 0;
+    std::size_t written = std::fwrite(bytes, 1, size, f);
+    int writeError = written == size ? 0 : (errno ? errno : EIO);
+    errno = 0;
+    int closeError = std::fclose(f) == 0 ? 0 : (errno ? errno : EIO);
+    int error = writeError ? writeError : closeError;
+    if (error) std::remove(name);
+    return error;
 }
 
 void captureFrame() {
@@ -56,12 +116,63 @@ void captureFrame() {
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, w, h, GL_BGR, GL_UNSIGNED_BYTE, captureBuffer + bmpHeaderSize);
 
+    int number = captureFileCounter++;
+    if (captureDiscard || captureFailed) return;
     char name[32];
-    std::snprintf(name, sizeof name, "vrx%05i.bmp", captureFileCounter);
-    std::FILE* f = std::fopen(name, "wb");
-    if (f) {
-        std::fwrite(captureBuffer, 1, size, f);
-        std::fclose(f);
+    std::snprintf(name, sizeof name, "vrx%05i.bmp", number);
+    int error = writeFrameFile(name, captureBuffer, size);
+    if (error) {
+        captureFailed = true;
+        finishCaptureProgress();
+        warningf("could not write %s: %s; no further frames are written", name, std::strerror(error));
     }
-    captureFileCounter += 1;
+}
+
+// ---- progress ---------------------------------------------------------------------
+
+static void formatDuration(double seconds, char* out, int size) {
+    if (!(seconds >= 0.0) || seconds > 359999.0) {
+        std::snprintf(out, size, "--:--");
+        return;
+    }
+    int s = static_cast<int>(seconds + 0.5);
+    if (s >= 3600)
+        std::snprintf(out, size, "%d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
+    else
+        std::snprintf(out, size, "%d:%02d", s / 60, s % 60);
+}
+
+void reportCaptureProgress(int frame, float t, int lastFrame) {
+    if (captureQuiet) return;
+    bool fastForward = frame < captureFirstFrame;
+    std::uint64_t now = platformTicksMicroseconds();
+    if (!progress.started || progress.fastForward != fastForward) {
+        finishCaptureProgress();
+        progress = ProgressState{true, fastForward, frame, now, 0, false};
+    }
+    bool terminal = isatty(2) == 1;
+    bool last = frame == lastFrame || frame + 1 == captureFirstFrame;
+    std::uint64_t interval = terminal ? terminalIntervalUs : logIntervalUs;
+    if (!last && progress.lastLineUs != 0 && now - progress.lastLineUs < interval) return;
+    if (!last && progress.lastLineUs == 0 && now - progress.phaseStartUs < interval) return;
+    progress.lastLineUs = now;
+
+    int first = fastForward ? 0 : captureFirstFrame;
+    int end = fastForward ? captureFirstFrame - 1 : lastFrame;
+    int done = frame - progress.phaseFirstFrame + 1;
+    double elapsed = static_cast<double>(now - progress.phaseStartUs) * 1e-6;
+    double fps = elapsed > 0.0 ? done / elapsed : 0.0;
+    double percent = end > first ? 100.0 * (frame - first) / (end - first) : 100.0;
+    char left[16];
+    formatDuration(fps > 0.0 ? (end - frame) / fps : -1.0, left, sizeof left);
+    std::fprintf(stderr, "%s%s frame %d  t %.3f  %5.1f%%  %.1f fps  %s left%s",
+                 terminal ? "\r" : "", fastForward ? "qiv: skipping to the range:" : "qiv: capturing:", frame,
+                 static_cast<double>(t), percent, fps, left, terminal ? "\033[K" : "\n");
+    progress.lineOpen = terminal;
+    std::fflush(stderr);
+}
+
+void finishCaptureProgress() {
+    if (progress.lineOpen) std::fputc('\n', stderr);
+    progress.lineOpen = false;
 }

@@ -1,11 +1,25 @@
 #pragma once
 // Frame capture: in capture mode each finished frame is read back from the
 // window's back buffer and written as an uncompressed 24-bit BMP file,
-// "vrx%05i.bmp" in the working directory, numbered from 0.
+// "vrx%05i.bmp" in the working directory. File n shows the show at n x 40 ms
+// of the soundtrack, so files of separate ranges fit together.
 
 constexpr int bmpHeaderSize = 54;
+constexpr double captureFrameMs = 40.0;  // 25 frames per second of music
 
+// ---- the capture session (set from the command line) ---------------------
 extern int captureFileCounter;  // number of the next file
+extern int captureFirstFrame;   // earlier frames are run without drawing or writing
+extern int captureEndFrame;     // first frame not captured; a huge value when open
+extern bool captureDiscard;     // read every frame back but write no file
+extern bool captureQuiet;       // no progress line
+extern bool captureFailed;      // a file could not be written: no more are, and the exit status is 1
+
+// Pattern time t of capture frame n (40 ms per frame, the director's 0.25
+// pattern offset included), as the director computes it.
+float captureFrameTime(int frame, float tempo);
+// The first frame whose time is at or after `t`.
+int captureFrameAt(float t, float tempo);
 
 // Row length in the file: 3 bytes per pixel rounded up to a multiple of 4.
 int bmpRowBytes(int width);
@@ -14,5 +28,13 @@ int bmpRowBytes(int width);
 void writeBmpHeader(unsigned char* header, int width, int height);
 
 // Reads the screenWidth x screenHeight window picture and writes the next
-// file.
+// file. A file that cannot be written gives one warning naming it and the
+// reason; later frames are still read back but no more files are written.
 void captureFrame();
+
+// One line of progress on stderr for frame n at show time t: rewritten in
+// place on a terminal, a plain line every few seconds otherwise. Frames
+// before captureFirstFrame are reported as the fast-forward to the range.
+void reportCaptureProgress(int frame, float t, int lastFrame);
+// Ends the progress line.
+void finishCaptureProgress();

@@ -36,6 +36,12 @@ void analyseSpectrum() {
     sumSpectrumBands(spectrum, bandEnergies);
 }
 
+void analyseSpectrumAt(double ms) {
+    float spectrum[spectrumBins];
+    readAudioSpectrumAt(static_cast<std::int64_t>(std::llround(ms * audioRate / 1000.0)), spectrum);
+    sumSpectrumBands(spectrum, bandEnergies);
+}
+
 float sampleEnvelope(const EnvelopeTable& table, float t, int column) {
     double x = t * 16.0 / bpm * 60000.0 / envelopeStepMs;
     // Keep the row index representable: beyond the table both rows clamp

@@ -17,6 +17,9 @@ void sumSpectrumBands(std::span<const float, 512> spectrum, float bands[4]);
 
 // Reads the player's spectrum and updates bandEnergies.
 void analyseSpectrum();
+// The same from the music that ends at stream position `ms`, whatever is
+// playing: capture mode analyses the moment of the frame it draws.
+void analyseSpectrumAt(double ms);
 
 // Column `column` (0-3) of `table` at song position t (patterns at `bpm`),
 // interpolated linearly between 40 ms rows; positions before the song give

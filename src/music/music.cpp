@@ -58,7 +58,9 @@ int millisecondsFromPatterns(float patterns) {
 
 // ---- stream notifications -------------------------------------------------------
 int streamCallback(void*, void* data, int, void*) {
-    if (!data) quitRequests += 1;
+    // In capture mode the frame counter decides where the show ends, so
+    // the last file is the same whatever the sound device did.
+    if (!data && !captureMode) quitRequests += 1;
     return 1;
 }
 
@@ -96,6 +98,8 @@ void stopMusic() {
     closeAudioOutput();
     outputOpen = false;
 }
+
+double streamLengthMilliseconds() { return audioStreamFrames() * 1000.0 / audioRate; }
 
 const char* soundErrorText(int code) {
     if (code < 0 || code >= soundErrorCount) return "Unknown error";

@@ -10,6 +10,8 @@ float showClock();
 void seekPattern(float patterns);
 void seekMilliseconds(int ms);
 void stopMusic();
+// Length of the loaded stream in milliseconds (0 before startMusic).
+double streamLengthMilliseconds();
 const char* soundErrorText(int code);
 
 // The stream's notification: a call with null `data` is the end of the

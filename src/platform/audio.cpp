@@ -300,8 +300,14 @@ void seekAudioMilliseconds(int ms) {
 void readAudioSpectrum(float spectrum[spectrumBins]) {
     lockPlayer();
     std::int64_t end = positionLocked();
-    bool silent = !samples || (!loopStream && end >= frameCount);
     unlockPlayer();
+    readAudioSpectrumAt(end, spectrum);
+}
+
+void readAudioSpectrumAt(std::int64_t end, float spectrum[spectrumBins]) {
+    // The decoded stream does not change while it is loaded, so reading it
+    // needs no lock.
+    bool silent = !samples || (!loopStream && end >= frameCount) || end > frameCount;
     if (silent || !fftConfig) {
         std::fill(spectrum, spectrum + spectrumBins, 0.0f);
         return;

@@ -46,6 +46,9 @@ void seekAudioMilliseconds(int ms);
 // before the stream's start, and everything once the stream has ended, count
 // as silence.
 void readAudioSpectrum(float spectrum[spectrumBins]);
+// The same for the 1024 frames that end at stream frame `end`, whatever is
+// playing (capture mode analyses the music of the frame being drawn).
+void readAudioSpectrumAt(std::int64_t end, float spectrum[spectrumBins]);
 
 // Stops and releases the stream (the device stays open, paused).
 void closeAudioStream();

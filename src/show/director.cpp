@@ -334,47 +334,83 @@ static void drawOverlays(const FramePlan& p) {
     if (p.grain > 0.0f) drawFilmGrain(p.grain);
 }
 
-// The frame's time, the table time and the frame step from the clock.
-static FrameInputs readFrameInputs() {
+// The frame's time, the table time and the frame step. Live they come from
+// the clock and the playing spectrum; in capture mode every input comes from
+// the frame counter (40 ms of music per frame), so a capture gives the same
+// frames however fast they are drawn.
+static FrameInputs readFrameInputs(double* streamMs) {
     FrameInputs in;
-    float T = showClock();
-    in.t = static_cast<float>(T - 0.25);
-    in.tableTime = static_cast<float>(in.t + 0.25);
+    if (captureMode) {
+        int n = captureFrameCounter++;
+        double ms = std::trunc(n * captureFrameMs);
+        seekMilliseconds(static_cast<int>(ms));  // the sound follows the picture
+        in.t = captureFrameTime(n, bpm);
+        in.tableTime = static_cast<float>(ms / 60000.0 * bpm * 0.0625);
+        analyseSpectrumAt(ms);
+        *streamMs = ms;
+    } else {
+        float T = showClock();
+        in.t = static_cast<float>(T - 0.25);
+        in.tableTime = static_cast<float>(in.t + 0.25);
+        analyseSpectrum();
+        *streamMs = 0.0;
+    }
     frameStep = in.t - previousPatternTime;
     previousPatternTime = in.t;
-    if (captureMode) {
-        // Exactly 40 ms of music per frame. The live clock sounds show time t
-        // at stream position t + 0.25 patterns; the captured frames keep that
-        // offset so that they line up with the soundtrack.
-        int ms = static_cast<int>(captureFrameCounter * 40.0);
-        seekMilliseconds(ms);
-        captureFrameCounter += 1;
-        in.t = static_cast<float>(ms / 60000.0 * bpm * 0.0625 - 0.25);
-    }
     in.frameStep = frameStep;
-    analyseSpectrum();
     for (int i = 0; i < 4; ++i) in.bands[i] = bandEnergies[i];
     return in;
 }
 
+// The frames before a capture range still run every scene, so that the
+// simulations and the shared random sequence reach the range exactly as in
+// a whole run; they draw into a single pixel and skip post-processing.
+static RenderTarget* skipTarget() {
+    static RenderTarget* target = createRenderTarget(1, 1, RF_NO_MIPMAP);
+    return target;
+}
+
+// The last frame a capture produces: the end of the range, the first frame
+// at or past the end of the stream, or the first at the show's end.
+static int lastCaptureFrame() {
+    int streamEnd = static_cast<int>(std::ceil(streamLengthMilliseconds() / captureFrameMs));
+    int showEnd = captureFrameAt(38.0f, bpm);
+    return std::min({captureEndFrame - 1, streamEnd, showEnd});
+}
+
 void runShowFrame() {
-    FrameInputs in = readFrameInputs();
+    double streamMs = 0.0;
+    FrameInputs in = readFrameInputs(&streamMs);
+    int frame = captureFrameCounter - 1;
+    bool skip = captureMode && frame < captureFirstFrame;
     FramePlan plan;
     planShowFrame(in, &plan);
 
     if (plan.background.scene != SCENE_NONE) {
-        pushRenderTarget(compositeTarget);
+        pushRenderTarget(skip ? skipTarget() : compositeTarget);
         drawScene(plan.background);
         popRenderTarget();
     }
-    pushRenderTarget(mainTarget);
+    pushRenderTarget(skip ? skipTarget() : mainTarget);
     drawScene(plan.main);
     drawOverlays(plan);
     popRenderTarget();
 
-    postProcessFrame(plan.values);
-
-    if (plan.credits) drawCreditsPair(plan.creditsY);
+    if (!skip) {
+        postProcessFrame(plan.values);
+        if (plan.credits) drawCreditsPair(plan.creditsY);
+    }
     if (plan.quit) quitRequests += 1;
-    if (captureMode) captureFrame();
+    if (captureMode) {
+        int last = lastCaptureFrame();
+        if (!skip) {
+            captureFileCounter = frame;  // file n is frame n, whatever range is captured
+            captureFrame();
+        }
+        reportCaptureProgress(frame, in.t, last);
+        if (frame >= last || streamMs >= streamLengthMilliseconds()) {
+            finishCaptureProgress();
+            quitRequests += 1;
+        }
+    }
 }

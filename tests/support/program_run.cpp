@@ -1,0 +1,78 @@
+// Running the real program as a child process.
+#include "program_run.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+const std::vector<std::string> headlessEnvironment = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
+                                                      "HOME=/tmp"};
+const std::vector<std::string> unattendedOptions = {"--run", "--windowed", "--size", "640x360"};
+
+std::string freshTestFolder(const std::string& name) {
+    std::string dir = testing::TempDir() + name + "_" + std::to_string(getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+ProgramRun runProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                      const std::string& cwd, int signalAfterMs, int timeoutMs) {
+    std::string program = std::string(QIV_BUILD_DIR) + "/qiv";
+    // One file per test process: ctest runs these tests in parallel.
+    std::string errPath = testing::TempDir() + "qiv_program_stderr_" + std::to_string(getpid());
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 2);
+        if (chdir(cwd.c_str()) != 0) _exit(99);
+        std::vector<char*> argv{program.data()};
+        std::vector<std::string> a = args, e = env;
+        for (std::string& s : a) argv.push_back(s.data());
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (std::string& s : e) envp.push_back(s.data());
+        envp.push_back(nullptr);
+        execve(program.c_str(), argv.data(), envp.data());
+        _exit(98);
+    }
+    ProgramRun run{false, -1, false, ""};
+    auto start = std::chrono::steady_clock::now();
+    bool signalled = false;
+    int wstatus = 0;
+    for (;;) {
+        pid_t r = waitpid(pid, &wstatus, WNOHANG);
+        if (r == pid) break;
+        int elapsed = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+        if (signalAfterMs > 0 && !signalled && elapsed >= signalAfterMs) {
+            run.aliveWhenSignalled = true;
+            kill(pid, SIGTERM);
+            signalled = true;
+        }
+        if (elapsed > timeoutMs) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &wstatus, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    run.exited = WIFEXITED(wstatus);
+    run.status = run.exited ? WEXITSTATUS(wstatus) : -1;
+    FILE* f = fopen(errPath.c_str(), "r");
+    if (f) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) run.err.append(buffer, n);
+        fclose(f);
+    }
+    std::remove(errPath.c_str());
+    return run;
+}
