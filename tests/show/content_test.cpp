@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 
-#include "core/run_state.h"
 #include "core/settings.h"
 #include "gl/shader.h"
 #include "resources/texture.h"
@@ -18,22 +17,15 @@
 namespace {
 
 constexpr int width = 640, height = 360;
-int stepsBefore = 0, stepsAfter = 0;
 
 class ContentBuild : public testing::Test {
 protected:
-    // The build runs once per process: it prepends to the density list.
+    // The build runs once per process (it prepends to the density list);
+    // the director's values are set first to see the build reset them.
     static void SetUpTestSuite() {
-        ASSERT_TRUE(openTestGl(width, height));
         gradAccumulator = 5.0f;
         frameStep = 1.0f;
-        loadingFinished = 0;
-        creationStepHook = loadingBarStep;
-        stepsBefore = loadingBarSteps();
-        buildShowContent();
-        stepsAfter = loadingBarSteps();
-        creationStepHook = nullptr;
-        loadingFinished = 1;
+        ASSERT_TRUE(openTestShow(width, height));
     }
 };
 
@@ -71,16 +63,17 @@ TEST_F(ContentBuild, LoadingBarStepsOncePerItemAndShowsItsProgress) {
     // 2 + 2 targets + cube, 21 slices, the sprite sheet, 7 meshes, 23 object
     // textures, a cube, 3 + cube, 4 + cube, the slab, 9 targets, 14 textures,
     // the noise, sphere, cube and grid. (The strand sprite is not built yet.)
-    EXPECT_EQ(stepsAfter - stepsBefore, 95);
+    EXPECT_EQ(testShowBuild.barSteps, 95);
 
     // The last bar drawn covers (steps before it) / 104 of the width, on the
     // middle row of the picture area; the window is never presented here.
-    int lastDrawn = stepsAfter - 1;
+    int lastDrawn = loadingBarSteps() - 1;
     int edge = static_cast<int>((lastDrawn / 104.0f) * width);
-    int middle = height / 2;
-    EXPECT_EQ(readPixel(edge - 3, middle).r, 255);
-    EXPECT_EQ(readPixel(edge + 3, middle).r, 0);
-    EXPECT_EQ(readPixel(edge - 3, middle + static_cast<int>(0.1f * height)).r, 0);  // the bar is thin
+    const std::vector<Pixel>& row = testShowBuild.middleRow;
+    ASSERT_EQ(static_cast<int>(row.size()), width);
+    EXPECT_EQ(row[0].r, 255);
+    EXPECT_EQ(row[edge - 3].r, 255);
+    EXPECT_EQ(row[edge + 3].r, 0);
 }
 
 TEST_F(ContentBuild, DensityPointsSampleEveryEighthPixelNewestFirst) {

@@ -9,7 +9,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 const std::vector<std::string> headlessEnvironment = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
@@ -75,4 +78,56 @@ ProgramRun runProgram(const std::vector<std::string>& args, const std::vector<st
     }
     std::remove(errPath.c_str());
     return run;
+}
+
+// ---- captures ----------------------------------------------------------------
+
+std::vector<std::string> captureArgs(const std::vector<std::string>& extra) {
+    std::vector<std::string> args = {"dw"};
+    args.insert(args.end(), unattendedOptions.begin(), unattendedOptions.end());
+    args.push_back("--quiet");
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+// The runnable tree's data folder, seen from a capture folder.
+std::string captureFolder(const std::string& name) {
+    std::string dir = freshTestFolder(name);
+    std::filesystem::create_directory_symlink(std::string(QIV_BUILD_DIR) + "/data", dir + "/data");
+    return dir;
+}
+
+std::vector<std::string> frameFiles(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("vrx", 0) == 0 && entry.is_regular_file()) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string readWholeTestFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs a capture of `range` in a new folder and returns the folder.
+std::string capture(const std::string& name, const std::vector<std::string>& range, int expectedStatus) {
+    std::string dir = captureFolder(name);
+    ProgramRun run = runProgram(captureArgs(range), headlessEnvironment, dir, 0, 600000);
+    EXPECT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.status, expectedStatus) << run.err;
+    return dir;
+}
+
+// Every frame of `later` exists in `earlier` with the same bytes.
+void expectSameFrames(const std::string& earlier, const std::string& later, std::size_t expectedCount) {
+    std::vector<std::string> a = frameFiles(earlier), b = frameFiles(later);
+    ASSERT_EQ(b.size(), expectedCount);
+    for (const std::string& name : b) {
+        ASSERT_TRUE(std::filesystem::exists(earlier + "/" + name)) << name;
+        EXPECT_TRUE(readWholeTestFile(earlier + "/" + name) == readWholeTestFile(later + "/" + name)) << name << " differs";
+    }
+    EXPECT_GE(a.size(), b.size());
 }

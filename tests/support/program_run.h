@@ -22,3 +22,18 @@ extern const std::vector<std::string> unattendedOptions;
 
 // A new empty folder for one test process (removed first if it exists).
 std::string freshTestFolder(const std::string& name);
+
+// ---- captures ------------------------------------------------------------
+// "dw", the unattended options at 640 x 360, --quiet, then `extra`.
+std::vector<std::string> captureArgs(const std::vector<std::string>& extra);
+// A fresh folder with the runnable tree's data folder linked into it.
+std::string captureFolder(const std::string& name);
+// The vrx*.bmp files of a folder, sorted.
+std::vector<std::string> frameFiles(const std::string& dir);
+std::string readWholeTestFile(const std::string& path);
+// Runs a capture with `extra` options in a new folder (expecting the exit
+// status given) and returns the folder.
+std::string capture(const std::string& name, const std::vector<std::string>& extra, int expectedStatus = 0);
+// `later` holds expectedCount frames, and each is in `earlier` with the same bytes.
+void expectSameFrames(const std::string& earlier, const std::string& later, std::size_t expectedCount);
+

@@ -38,3 +38,28 @@ void captureMessages();
 const std::vector<CapturedMessage>& capturedMessages();
 // The text of the last recorded message, or "" when none.
 std::string lastMessage();
+
+// openTestGl(width, height), then the show's whole content built once per
+// process (textures, meshes, simulations, targets, programs) with the
+// loading bar drawn as at start-up. Returns false when no context can be made.
+bool openTestShow(int width = 640, int height = 360);
+
+// What that build did to the loading bar: its steps, and the middle row of
+// the window's picture just after the build (the last bar drawn).
+struct TestShowBuild {
+    int barSteps;
+    std::vector<Pixel> middleRow;
+};
+extern TestShowBuild testShowBuild;
+
+// What a picture holds, for checks that must not depend on the rasteriser's
+// exact output: the share of pixels brighter than a small threshold, the
+// mean colour (0..255) and the spread of the grey level.
+struct PictureStats {
+    double litFraction;  // pixels with r + g + b > 24
+    double meanR, meanG, meanB;
+    double greyDeviation;
+};
+// Reads the colour of a render target (or, with null, the current
+// framebuffer's width x height picture at the origin).
+PictureStats pictureStats(const struct RenderTarget* target, int width = 0, int height = 0);

@@ -1,0 +1,30 @@
+#pragma once
+// Small pieces the scenes share: uniforms set by name on the program in use
+// (looked up every time, as the programs are used), GL lights set from plain
+// colour records, and the clean-up after a relief-mapped pass.
+#include "gl/gl_api.h"
+#include "gl/shader.h"
+
+void setUniform1f(ShaderProgram program, const char* name, float value);
+void setUniform1i(ShaderProgram program, const char* name, int value);
+void setUniform3f(ShaderProgram program, const char* name, float x, float y, float z);
+
+// Ambient, diffuse and specular colour of a GL light; the specular alpha is
+// the exponent the relief programs read.
+struct LightColors {
+    float ambient[4];
+    float diffuse[4];
+    float specular[4];
+};
+
+// glLightfv of position, ambient, diffuse and specular, in that order. The
+// position (w = 1) is transformed by the current modelview matrix, as GL does.
+void setLight(GLenum light, const float position[4], const LightColors& colors);
+
+// The uniform `name` = the light position in eye space under the current
+// modelview matrix (transformPoint of its x, y, z).
+void setEyeSpaceUniform(ShaderProgram program, const char* name, const float position[4]);
+
+// After a relief pass: no program, 2-D texturing off on units 1 to 8 (those
+// the GL has), unit 0 active, no program. Unit 0 keeps its texturing.
+void endReliefPass();
