@@ -2,6 +2,9 @@
 #include "show/scenes/scene_kit.h"
 
 #include "render/camera.h"
+#include "render/quads.h"
+#include "resources/mesh.h"
+#include "show/content.h"
 
 void setUniform1f(ShaderProgram program, const char* name, float value) {
     glUniform1fARB(glGetUniformLocationARB(program, name), value);
@@ -40,4 +43,18 @@ void endReliefPass() {
     }
     glActiveTextureARB(GL_TEXTURE0_ARB);
     glUseProgramObjectARB(0);
+}
+
+void drawStarDome(float radius) {
+    constexpr RenderFlags inside = RF_BLEND_ADD | RF_NO_DEPTH_TEST | RF_CULL_FRONT;
+    glPushMatrix();
+    glScalef(radius, radius, radius);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    bindTexture(content.stars, 0);
+    drawMesh(content.sphere, inside);
+    for (int layer = 0; layer < 3; ++layer) {
+        glScalef(1.01f, 1.01f, 1.01f);
+        drawMesh(content.sphere, inside);
+    }
+    glPopMatrix();
 }

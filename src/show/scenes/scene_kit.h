@@ -28,3 +28,9 @@ void setEyeSpaceUniform(ShaderProgram program, const char* name, const float pos
 // After a relief pass: no program, 2-D texturing off on units 1 to 8 (those
 // the GL has), unit 0 active, no program. Unit 0 keeps its texturing.
 void endReliefPass();
+
+// A star dome: push the modelview matrix, scale by `radius`, white,
+// "data/stars4.jpg" on unit 0, then the inside of the sphere added four
+// times at radius, x 1.01, x 1.01^2 and x 1.01^3 (no depth test); pop. The
+// stars texture stays bound on unit 0.
+void drawStarDome(float radius);

@@ -1,6 +1,105 @@
-// The strand scene: the strands growing under a sinking camera.
-#include "show/scenes/scenes.h"
+// The strand scene: the camera hangs above a relief-mapped mesh looking
+// almost straight down, turns slowly and sinks while the strand field grows
+// up in front of it, all in black fog. Also the strand field's GL side: its
+// sprite and its drawing.
+#include <cmath>
+#include <numbers>
 
+#include "gl/shader.h"
+#include "music/band_energies.h"
+#include "render/camera.h"
+#include "render/particles.h"
+#include "render/quads.h"
 #include "render/render_state.h"
+#include "resources/mesh.h"
+#include "show/content.h"
+#include "show/director.h"
+#include "show/scenes/scene_kit.h"
+#include "show/scenes/scenes.h"
+#include "show/scenes/strand_field.h"
 
-void drawStrandScene(float) { resetFrameState(&defaultClearColor); }
+// ---- module state ---------------------------------------------------------
+SpriteSheet* strandSprite = nullptr;
+
+void buildStrandField() {
+    strandSprite = createSpriteSheet("data/l_a.jpg", "data/l_a.jpg", 1, 1, 0);
+    growStrandField();
+}
+
+void drawStrands(float t, const Camera& camera) {
+    threadStrandParticles(t, &strandParticles);
+    const StrandParticles& p = strandParticles;
+    drawSpriteParticles(strandSprite, p.positions, nullptr, p.spins, p.sizes, p.colors, strandParticleCount, camera,
+                        p.lives, p.rows, easeInOut(static_cast<float>(6.0 * t)), 1.5f, PF_SORT | PF_ROTATE,
+                        RF_BLEND_ALPHA | RF_NO_DEPTH_WRITE);
+}
+
+void drawStrandScene(float t) {
+    constexpr float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    const double tt = t, T = std::numbers::pi * tt;
+    resetFrameState(&defaultClearColor);
+
+    Camera camera = defaultCamera(0.0f);
+    camera.eye[0] = static_cast<float>(0.1 * std::sin(T / 4.0));
+    camera.eye[1] = static_cast<float>(3.5 - 6.0 * tt);
+    camera.eye[2] = static_cast<float>(0.1 * std::cos(T / 4.0));
+    camera.target[0] = 0.0f;
+    camera.target[1] = static_cast<float>(-6.0 * tt);
+    camera.target[2] = 0.0f;
+    camera.nearPlane = 0.001f;
+    camera.farPlane = 20.0f;
+    camera.fovY = static_cast<float>(50.0 + 20.0 * tt);
+    camera.roll = 0.0f;
+    // A faint tremble with the music.
+    const double b0 = bandEnergies[0], b1 = bandEnergies[1], b2 = bandEnergies[2];
+    camera.eye[0] = static_cast<float>(camera.eye[0] + 0.00005 * std::sin(3.0 * b0));
+    camera.eye[1] = static_cast<float>(camera.eye[1] + 0.00005 * std::sin(3.0 * b1));
+    camera.eye[2] = static_cast<float>(camera.eye[2] + 0.000005 * std::sin(3.0 * b2));
+    camera.target[0] = static_cast<float>(camera.target[0] + 0.00125 * std::sin(3.0 * b0));
+    camera.target[1] = static_cast<float>(camera.target[1] + 0.00125 * std::sin(3.0 * b1));
+    camera.target[2] = static_cast<float>(camera.target[2] + 0.000125 * std::sin(3.0 * b2));
+    applyCamera(camera);
+
+    drawColorQuad(Color{0.0f, 0.0f, 0.0f, 0.0f}, 0);
+    setLinearFog(black, 2.0f, 4.0f);
+    updateStrands(t, 30.0f * frameStep);
+
+    // Lights for the program only (fixed-function lighting stays off); set
+    // under the view, so their positions are world positions.
+    const float light0[4] = {static_cast<float>(3.5 * std::sin(4.5 * T)), 0.1f,
+                             static_cast<float>(3.5 * std::cos(3.5 * T)), 1.0f};
+    const float light1[4] = {static_cast<float>(3.5 * std::sin(2.5 * T)), -0.1f,
+                             static_cast<float>(3.5 * std::cos(2.5 * T)), 1.0f};
+    setLight(GL_LIGHT0, light0,
+             LightColors{{0.1f, 0.125f, 0.15f, 1.0f}, {0.485f, 0.48f, 0.475f, 1.0f}, {0.35f, 0.35f, 0.35f, 80.0f}});
+    setLight(GL_LIGHT1, light1,
+             LightColors{{0.0f, 0.0f, 0.0f, 0.0f}, {0.25f, 0.2f, 0.15f, 1.0f}, {0.85f, 0.75f, 0.7f, 150.0f}});
+
+    const ShaderProgram program = parallaxBilightProgram;
+    glUseProgramObjectARB(program);
+    setEyeSpaceUniform(program, "lightpos", light0);
+    setEyeSpaceUniform(program, "lightpos2", light1);
+    setUniform1i(program, "t_color", 0);
+    setUniform1i(program, "t_disp", 1);
+    setUniform1i(program, "t_normal", 2);
+    setUniform1i(program, "t_occlusion", 3);
+    setUniform1i(program, "t_specular", 4);
+    setUniform1f(program, "parallaxHeight", 0.05f);
+    setUniform1f(program, "adaptiveSteps", 5.5f);
+    setUniform1f(program, "extraLod", 80.0f);
+    setUniform1f(program, "time", t);
+    bindTextureUnit(content.v2.color->glName, 0, GL_TEXTURE_2D, 0);
+    bindTextureUnit(content.v2.height->glName, 1, GL_TEXTURE_2D, 0);
+    bindTextureUnit(content.v2.normal->glName, 2, GL_TEXTURE_2D, 0);
+    bindTextureUnit(content.occlusionMap->glName, 3, GL_TEXTURE_2D, 0);
+    bindTextureUnit(content.specularMap->glName, 4, GL_TEXTURE_2D, 0);
+
+    glPushMatrix();
+    glScalef(5.0f, 6.0f, 5.0f);
+    drawMesh(content.embeddedMeshes[3], 0);
+    glPopMatrix();
+    endReliefPass();
+
+    // The black fog is still on.
+    drawStrands(t, camera);
+}
