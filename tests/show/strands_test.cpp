@@ -132,15 +132,15 @@ TEST(StrandField, BillboardsThreadAlongTheChainsWithoutRandomDraws) {
                 float onSegment[3];
                 for (int m = 0; m < 3; ++m) onSegment[m] = a[m] + (b[m] - a[m]) * s / 6.0f;
                 EXPECT_LE(distance(p, onSegment), 0.025 * std::sqrt(2.0) + 1e-4);
-                EXPECT_FLOAT_EQ(particles->spins[k], 0.0125f * (k + 1));
-                EXPECT_EQ(particles->lives[k], 0.0f);
-                EXPECT_EQ(particles->rows[k], 0);
+                EXPECT_FLOAT_EQ(strandParticleSpins[k], 0.0125f * (k + 1));
+                EXPECT_EQ(strandParticleLives[k], 0.0f);
+                EXPECT_EQ(strandParticleRows[k], 0);
                 // The first particle of a strand and everything from segment
                 // 16 on has size 0; the rest is a visible size.
                 if ((i == 0 && s == 0) || i >= 16) {
-                    EXPECT_EQ(particles->sizes[k], 0.0f) << k;
+                    EXPECT_EQ(strandParticleSizes[k], 0.0f) << k;
                 } else {
-                    EXPECT_GT(particles->sizes[k], 0.0f) << k;
+                    EXPECT_GT(strandParticleSizes[k], 0.0f) << k;
                 }
                 if (p[1] < 0.0f) {
                     for (int m = 0; m < 3; ++m) EXPECT_EQ(particles->colors[k * 3 + m], 0.0f);

@@ -10,10 +10,24 @@
 
 // ---- module state ---------------------------------------------------------
 DensityBatch densityBatch;
+// Each entry's fixed jitter (0.2 sin(0.35 j), 0.2 sin(0.42 j), 0.2 sin(0.91 j)),
+// worked out once as the selection first reaches entry j.
+static double entryJitter[densityBatchSize][3];
+static int jitteredEntries = 0;
 
 constexpr double pi = std::numbers::pi;
 constexpr double inverseTwoPi = 0.15915494309189535;  // radians to turns for tableSin
 constexpr float greyStep = 0.003921568859368563f;     // 1/255
+
+static const double* jitterOf(int j) {
+    for (; jitteredEntries <= j; ++jitteredEntries) {
+        const double k = jitteredEntries;
+        entryJitter[jitteredEntries][0] = 0.2 * std::sin(0.35 * k);
+        entryJitter[jitteredEntries][1] = 0.2 * std::sin(0.42 * k);
+        entryJitter[jitteredEntries][2] = 0.2 * std::sin(0.91 * k);
+    }
+    return entryJitter[j];
+}
 
 DensityBand densityBand(float x) {
     return DensityBand{static_cast<float>(std::fmod(2.0 * x, 1.0)), static_cast<float>(std::fmod(2.0 * x + 0.2, 1.0))};
@@ -44,10 +58,11 @@ int selectDensityBand(const DensityPoint* list, float x, DensityBatch* batch) {
 
         // The unit cube of samples scaled to 5 units about the origin, each
         // point jittered on its own fixed phase.
+        const double* jitter = jitterOf(j);
         float* position = batch->positions + j * 3;
-        position[0] = static_cast<float>(5.0 * node->x - 2.5 + 0.2 * std::sin(0.35 * j));
-        position[1] = static_cast<float>(5.0 * node->y - 2.5 + 0.2 * std::sin(0.42 * j));
-        position[2] = static_cast<float>(5.0 * node->z - 2.5 + 0.2 * std::sin(0.91 * j));
+        position[0] = static_cast<float>(5.0 * node->x - 2.5 + jitter[0]);
+        position[1] = static_cast<float>(5.0 * node->y - 2.5 + jitter[1]);
+        position[2] = static_cast<float>(5.0 * node->z - 2.5 + jitter[2]);
 
         float* color = batch->colors + j * 3;
         color[0] = static_cast<float>(0.35 * tableSin(static_cast<float>(4.0 * pi * node->r * inverseTwoPi)) + 0.65);

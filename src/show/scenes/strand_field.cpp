@@ -5,19 +5,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <numbers>
 
 // ---- module state ---------------------------------------------------------
 StrandRoot strandRoots[strandRootCount];
 float strandChains[strandChainCount][strandChainPoints][3];
 StrandParticles strandParticles;
-// What the threading writes alike every frame, worked out on first use:
-// per particle the size, the spin and the tint offset c0.
-static float particleSizes[strandParticleCount];
-static float particleSpins[strandParticleCount];
-static float particleTints[strandParticleCount];
-static bool particleTablesReady = false;
+float strandParticleSizes[strandParticleCount];
+float strandParticleSpins[strandParticleCount];
+float strandParticleLives[strandParticleCount];
+std::int32_t strandParticleRows[strandParticleCount];
+static float particleTints[strandParticleCount];  // c0 of the colour, per particle
 
 constexpr double pi = std::numbers::pi;
 constexpr double twoPi = 2.0 * std::numbers::pi;
@@ -59,6 +57,28 @@ static void growRoots() {
     }
 }
 
+// The particles' values that do not change with time. Sizes taper in over
+// the first 24 particles of a strand and are 0 from segment 16 on; spins
+// and tints follow the running number n.
+static void fillParticleTables() {
+    float taper[strandParticlesPerChain];
+    for (int i = 0; i + 1 < strandChainPoints; ++i)
+        for (int s = 0; s < strandStepsPerSegment; ++s) {
+            float q = static_cast<float>((s + 6 * i) * 5.0 / 120.0);
+            taper[i * strandStepsPerSegment + s] = static_cast<float>(static_cast<double>(easeInOut(4.0f - q)) *
+                                                                      easeInOut(q));
+        }
+    for (int k = 0; k < strandParticleCount; ++k) {
+        const int n = k + 1;
+        double base = 0.025 * tableSin(static_cast<float>(0.005 * pi * n / twoPi)) + 0.075;
+        strandParticleSizes[k] = static_cast<float>(base * taper[k % strandParticlesPerChain]);
+        strandParticleSpins[k] = static_cast<float>(0.0125 * n);
+        particleTints[k] = static_cast<float>(0.125 * tableSin(static_cast<float>(0.025 * n / twoPi)));
+        strandParticleLives[k] = 0.0f;
+        strandParticleRows[k] = 0;
+    }
+}
+
 void growStrandField() {
     for (StrandRoot& root : strandRoots) root = scatterRoot();
     randomFloat();  // one draw is discarded before the growth run
@@ -76,6 +96,7 @@ void growStrandField() {
             chain[i][1] = 0.0f;
             chain[i][2] = static_cast<float>(0.05 * i);
         }
+    fillParticleTables();
 }
 
 // ---- relaxation ---------------------------------------------------------------
@@ -122,33 +143,7 @@ void updateStrands(float t, float rate) {
 
 // ---- threading ----------------------------------------------------------------
 
-// Sizes taper in over the first 24 particles of a strand and are 0 from
-// segment 16 on; spins and tints follow the running number n.
-static void fillParticleTables() {
-    float taper[strandParticlesPerChain];
-    for (int i = 0; i + 1 < strandChainPoints; ++i)
-        for (int s = 0; s < strandStepsPerSegment; ++s) {
-            float q = static_cast<float>((s + 6 * i) * 5.0 / 120.0);
-            taper[i * strandStepsPerSegment + s] = static_cast<float>(static_cast<double>(easeInOut(4.0f - q)) *
-                                                                      easeInOut(q));
-        }
-    for (int k = 0; k < strandParticleCount; ++k) {
-        const int n = k + 1;
-        double base = 0.025 * tableSin(static_cast<float>(0.005 * pi * n / twoPi)) + 0.075;
-        particleSizes[k] = static_cast<float>(base * taper[k % strandParticlesPerChain]);
-        particleSpins[k] = static_cast<float>(0.0125 * n);
-        particleTints[k] = static_cast<float>(0.125 * tableSin(static_cast<float>(0.025 * n / twoPi)));
-    }
-    particleTablesReady = true;
-}
-
 void threadStrandParticles(float t, StrandParticles* out) {
-    if (!particleTablesReady) fillParticleTables();
-    std::memcpy(out->sizes, particleSizes, sizeof(particleSizes));
-    std::memcpy(out->spins, particleSpins, sizeof(particleSpins));
-    std::memset(out->lives, 0, sizeof(out->lives));
-    std::memset(out->rows, 0, sizeof(out->rows));
-
     const double fade = 1.0 - easeInOut(static_cast<float>(1.25 * t));
     const double sway = 63.0 * t;
     int k = 0;

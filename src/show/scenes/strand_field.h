@@ -31,14 +31,11 @@ struct StrandRoot {
 };
 static_assert(sizeof(StrandRoot) == 12);
 
-// The billboards of one frame, in threading order: chain, segment, step.
+// What changes per frame in the billboards, in threading order: chain,
+// segment, step.
 struct StrandParticles {
     float positions[strandParticleCount * 3];
-    float sizes[strandParticleCount];
-    float spins[strandParticleCount];  // turns
     float colors[strandParticleCount * 3];
-    float lives[strandParticleCount];  // always 0: the sheet has one frame
-    std::int32_t rows[strandParticleCount];  // always 0
 };
 
 // ---- simulation state (lives for the whole run) ------------------------------
@@ -46,18 +43,27 @@ extern StrandRoot strandRoots[strandRootCount];
 // strandChains[c - 1][i] is point i of chain c.
 extern float strandChains[strandChainCount][strandChainPoints][3];
 extern StrandParticles strandParticles;
+// What stays the same from frame to frame, set by growStrandField: sizes
+// (tapering in over the first 24 particles of a strand, 0 from segment 16
+// on), spins in turns, life values and sheet rows (all 0).
+extern float strandParticleSizes[strandParticleCount];
+extern float strandParticleSpins[strandParticleCount];
+extern float strandParticleLives[strandParticleCount];
+extern std::int32_t strandParticleRows[strandParticleCount];
 extern SpriteSheet* strandSprite;  // one frame from data/l_a.jpg (colour and alpha)
 
 // Scatters the roots, runs the growth steps, sorts the roots by strength and
-// lays every chain out as the straight line (0, 0, 0.05 i). Draws from the
-// shared generator in the order the show relies on.
+// lays every chain out as the straight line (0, 0, 0.05 i); fills the
+// particles' fixed values. Draws from the shared generator in the order the
+// show relies on.
 void growStrandField();
 
 // One frame of relaxation: `rate` is 30 x the frame step. Takes exactly
 // strandDrawsPerUpdate random draws.
 void updateStrands(float t, float rate);
 
-// Threads the billboards along the chains into `out` (no random draws).
+// Threads the billboards along the chains: positions and colours into `out`
+// (no random draws).
 void threadStrandParticles(float t, StrandParticles* out);
 
 // buildStrandField (scenes.h) is the start-up call of the content build: it

@@ -29,8 +29,8 @@ void buildStrandField() {
 void drawStrands(float t, const Camera& camera) {
     threadStrandParticles(t, &strandParticles);
     const StrandParticles& p = strandParticles;
-    drawSpriteParticles(strandSprite, p.positions, nullptr, p.spins, p.sizes, p.colors, strandParticleCount, camera,
-                        p.lives, p.rows, easeInOut(static_cast<float>(6.0 * t)), 1.5f, PF_SORT | PF_ROTATE,
+    drawSpriteParticles(strandSprite, p.positions, nullptr, strandParticleSpins, strandParticleSizes, p.colors,
+                        strandParticleCount, camera, strandParticleLives, strandParticleRows, easeInOut(static_cast<float>(6.0 * t)), 1.5f, PF_SORT | PF_ROTATE,
                         RF_BLEND_ALPHA | RF_NO_DEPTH_WRITE);
 }
 
