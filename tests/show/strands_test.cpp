@@ -49,10 +49,10 @@ TEST(StrandField, GrowthLeavesSortedRootsOnTheRingAndRepeatsFromTheSameState) {
             EXPECT_LE(roots[j - 1].rootStrength, r.rootStrength) << j;
         }
     }
-    // The run really competes: some roots grew past their start range
-    // (0.25..0.5), crowded ones were pushed below it.
-    EXPECT_GT(roots.back().rootStrength, 0.5f);
-    EXPECT_LT(roots.front().rootStrength, 0.25f);
+    // The run really competes: roots with room grew from their start range
+    // (0.25..0.5) up to the limit, crowded ones were pushed below 0.1.
+    EXPECT_EQ(roots.back().rootStrength, 1.0f);
+    EXPECT_LT(roots.front().rootStrength, 0.1f);
 
     // Every chain starts as the straight line (0, 0, 0.05 i).
     for (int c = 0; c < strandChainCount; ++c)

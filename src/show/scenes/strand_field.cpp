@@ -39,8 +39,9 @@ static StrandRoot scatterRoot() {
 }
 
 // One growth step: every root above 0.1 grows a little and suppresses the
-// roots around it (itself included) by how far its strength reaches past
-// twice their distance. Strengths are read as they change.
+// other roots by how far its strength reaches past twice their distance
+// (the root itself counts with a reach of 0: it does not hold itself back,
+// so roots with room grow up to 1). Strengths are read as they change.
 static void growRoots() {
     float g = static_cast<float>(0.09 * randomFloat() + 0.01);
     for (StrandRoot& grower : strandRoots) {
@@ -49,6 +50,7 @@ static void growRoots() {
         grower.rootStrength = static_cast<float>(s + (0.99 * randomFloat() + 0.01) * s * g);
         if (grower.rootStrength > 1.0f) grower.rootStrength = 1.0f;
         for (StrandRoot& other : strandRoots) {
+            if (&other == &grower) continue;
             double dx = static_cast<double>(grower.x) - other.x, dz = static_cast<double>(grower.z) - other.z;
             double reach = grower.rootStrength - 2.0 * std::sqrt(dx * dx + dz * dz);
             float b = static_cast<float>(std::clamp(reach, 0.0, 1.0));
