@@ -62,7 +62,7 @@ TEST_F(ContentBuild, CreatesEveryAssetAndResetsTheDirector) {
 TEST_F(ContentBuild, LoadingBarStepsOncePerItemAndShowsItsProgress) {
     // 2 + 2 targets + cube, 21 slices, the sprite sheet, 7 meshes, 23 object
     // textures, a cube, 3 + cube, 4 + cube, the slab, 9 targets, 14 textures,
-    // the noise, sphere, cube and grid. (The strand sprite is not built yet.)
+    // the noise, sphere, cube and grid, and the strand sprite.
     EXPECT_EQ(testShowBuild.barSteps, 96);
 
     // The last bar drawn covers (steps before it) / 104 of the width, on the

@@ -128,7 +128,12 @@ void drawSlabScene(float t, int pass) {
     applyCamera(camera);
     drawColorQuad(background, 0);
 
-    if (pass == 1) drawStarDome(50.0f);
+    if (pass == 1) {
+        drawStarDome(50.0f);
+        // The dome leaves the stars bound on unit 0; every slab's lit rim is
+        // drawn untextured, the first one too.
+        glDisable(GL_TEXTURE_2D);
+    }
 
     setLinearFog(black, 0.1f, 6.5f);
     for (int i = 0; i < 30; ++i) {
