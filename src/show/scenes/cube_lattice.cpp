@@ -14,6 +14,7 @@
 #include "render/render_state.h"
 #include "resources/mesh.h"
 #include "show/content.h"
+#include "show/scenes/cube_lattice.h"
 #include "show/scenes/scene_kit.h"
 #include "show/scenes/scenes.h"
 #include "show/scenes/spark_fountain.h"
@@ -162,8 +163,8 @@ void placeEmitters(double t) {
 
 }  // namespace
 
-void drawCubeLatticeScene(float t, int pass) {
-    const double T = pi * t, x = 2.0 * t;
+Camera beginCubeLattice(float t, int pass) {
+    const double x = 2.0 * t;
 
     // The fill colour doubles as the fog colour; a brief flash between
     // x = 2.2 and about 2.83.
@@ -187,18 +188,26 @@ void drawCubeLatticeScene(float t, int pass) {
     drawTexturedQuad(content.v4, 1.0f, 1.1f, -1.1f, 1.0f, 0.05f, -0.1f, 0.0f, RF_BLEND_MUL | RF_NO_DEPTH_WRITE);
     const float fogColor[4] = {fill.r, fill.g, fill.b, fill.a};
     setLinearFog(fogColor, static_cast<float>(15.0 * ease(4.0 * t)), static_cast<float>(40.0 * ease(5.0 * t)));
+    return camera;
+}
 
+void drawCubeLatticeReliefPass(float t, const Camera& camera) {
+    setLatticeLights(t, camera);
+    drawLattice(t, 0);
+    endReliefPass();
+    glDisable(GL_LIGHT0);
+    glDisable(GL_LIGHTING);
+}
+
+void drawCubeLatticeScene(float t, int pass) {
+    const Camera camera = beginCubeLattice(t, pass);
     if (pass == 1) {
         drawLattice(t, pass);
         return;
     }
-    setLatticeLights(t, camera);
-    drawLattice(t, pass);
+    drawCubeLatticeReliefPass(t, camera);
 
-    endReliefPass();
-    glDisable(GL_LIGHT0);
-    glDisable(GL_LIGHTING);
-
+    const double T = pi * t, x = 2.0 * t;
     placeEmitters(t);
     const float gravity[3] = {0.0f, 0.0f, 10.0f};
     const float wind[3] = {static_cast<float>(10.0 * std::sin(4.0 * T)), static_cast<float>(10.0 * std::cos(4.0 * T)),

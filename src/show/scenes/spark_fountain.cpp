@@ -4,10 +4,13 @@
 //
 // Formulas are evaluated in double precision and every stored value (a pool
 // field or a per-particle intermediate such as dt or the floor friction u)
-// is rounded to float, statement by statement; the organisation below only
-// avoids work (a table of the per-particle sines, one ease evaluated once
-// where two steps need it, the kinds split into their own paths), never
-// changes an operation's operands or their order.
+// is rounded to float, statement by statement. The organisation only avoids
+// work and never changes an operation's operands or their order: respawns
+// run first in particle order (the only random draws), then the living are
+// updated kind by kind from index lists; the per-particle spin sines come
+// from a table filled once; gravity and wind are widened once per step;
+// eases past their ramp are answered without a call, and one ease serves
+// the two steps that need it.
 //
 // GCC 12's straight-line (SLP) vectoriser can drop the rounding of a double
 // result stored in a float when two such values travel in one vector and are
@@ -21,19 +24,33 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 // ---- module state ----
 SparkPool sparkPool;
 // sin(0.3264 i) for every particle: the spin rate of particle i.
 static double spinSines[sparkCount];
 static bool spinSinesReady = false;
+// This step's living particles by path: sparks, and smoke with bursts.
+static int sparkIndices[sparkCount];
+static int puffIndices[sparkCount];
 
 static void fillSpinSines() {
     for (int i = 0; i < sparkCount; ++i) spinSines[i] = std::sin(0.3264 * i);
     spinSinesReady = true;
 }
 
-static inline float ease(double x) { return easeInOut(static_cast<float>(x)); }
+// easeInOut of x rounded to float, written out here so that the flat ends
+// cost no call and the ramp no call beyond its cosine (the step evaluates
+// over 150000 eases per frame). The same expression as easeInOut: the
+// pool's test checks the step against the toolkit's own.
+static inline float ease(double x) {
+    const float f = static_cast<float>(x);
+    if (f < 0.0f) return 0.0f;
+    if (f > 1.0f) return 1.0f;
+    return easeInOut(f);
+}
+
 static inline float clamp01(double x) { return static_cast<float>(std::clamp(x, 0.0, 1.0)); }
 
 // One particle (re)born at its group's emitter. On the pool's first fill
@@ -81,6 +98,14 @@ static void spawnSpark(SparkPool& p, int i, const SparkEmitters& e, bool firstFi
     p.kind[i] = kind;
 }
 
+// The step's gravity and wind, widened once; a particle on the floor feels
+// a tenth of the wind (rounded to float, as a stored wind).
+struct StepForces {
+    double gravity[3];
+    double wind[3];
+    double floorWind[3];
+};
+
 // Ageing: hot particles age at a fixed rate, cold ones faster. Returns the new life.
 static inline float agedLife(double life, double heat, double lifeRate, double dt) {
     float rate;
@@ -106,23 +131,24 @@ static inline void floorFriction(float& velocity, double dt, double d) {
 // Sparks and bursts: launch velocity slowed by heat, pulled against gravity;
 // the floor stops them, takes friction off the velocity along the step's
 // displacement, cuts the wind to a tenth and starts the flash on first
-// contact. Fills `w` with the wind for the rest of the update.
-static void moveOverFloor(SparkPool& p, int i, const float gravity[3], const float wind[3], double dt, float w[3]) {
+// contact. Returns the wind for the rest of the update.
+[[gnu::always_inline]] static inline const double* moveOverFloor(SparkPool& p, int i, const StepForces& forces,
+                                                                 double dt) {
     float* position = p.positions + i * 3;
     float* velocity = p.velocities + i * 3;
     const double heat = p.heat[i], weight = p.weight[i], life = p.life[i];
-    for (int c = 0; c < 3; ++c) w[c] = wind[c];
     const double x0 = position[0], z0 = position[2];
-    const double drive = 0.75 * (1.0 - heat) + 0.25;
+    const double drive = 0.75 * (1.0 - heat) + 0.25, pull = weight * life;
     for (int c = 0; c < 3; ++c)
-        position[c] = static_cast<float>(position[c] + dt * (drive * velocity[c] - weight * life * gravity[c]));
+        position[c] = static_cast<float>(position[c] + dt * (drive * velocity[c] - pull * forces.gravity[c]));
     const float dx = static_cast<float>(position[0] - x0), dz = static_cast<float>(position[2] - z0);
     float flash = p.flash[i];
+    bool touched = false;
     if (position[1] <= sparkFloorHeight) {
         position[1] = sparkFloorHeight;
         floorFriction(velocity[0], dt, dx);
         floorFriction(velocity[2], dt, dz);
-        for (int c = 0; c < 3; ++c) w[c] = static_cast<float>(0.1 * wind[c]);
+        touched = true;
         if (flash == -1.0f) flash = 1.0f;
     }
     if (flash != -1.0f) {
@@ -130,14 +156,14 @@ static void moveOverFloor(SparkPool& p, int i, const float gravity[3], const flo
         if (flash < 0.0f) flash = 0.0f;
     }
     p.flash[i] = flash;
+    return touched ? forces.floorWind : forces.wind;
 }
 
-static void updateSpark(SparkPool& p, int i, const float gravity[3], const float wind[3], double dt) {
+[[gnu::always_inline]] static inline void updateSpark(SparkPool& p, int i, const StepForces& forces, double dt) {
     float* position = p.positions + i * 3;
     float* color = p.colors + i * 3;
     const double heat = p.heat[i], weight = p.weight[i];
-    float w[3];
-    moveOverFloor(p, i, gravity, wind, dt, w);
+    const double* w = moveOverFloor(p, i, forces, dt);
     const float flash = p.flash[i];
 
     const float aged = agedLife(p.life[i], heat, p.lifeRate[i], dt);
@@ -147,7 +173,8 @@ static void updateSpark(SparkPool& p, int i, const float gravity[3], const float
 
     // Wind, stronger the colder the spark.
     const float cold = clamp01(1.0 - heat);
-    for (int c = 0; c < 3; ++c) position[c] = static_cast<float>(position[c] + dt * life * weight * cold * w[c]);
+    const double windScale = dt * life * weight * cold;  // the product's first factors, in its order
+    for (int c = 0; c < 3; ++c) position[c] = static_cast<float>(position[c] + windScale * w[c]);
 
     // Base colour: white-hot to red, a green and blue flare while young.
     const float ease5 = ease(5.0 * life);
@@ -192,21 +219,20 @@ static void updateSpark(SparkPool& p, int i, const float gravity[3], const float
 
 // Smoke and bursts: grey puffs that grow as they age; bursts move like
 // sparks (floor included) at twice the time step, smoke drifts without a floor.
-static void updatePuff(SparkPool& p, int i, const float gravity[3], const float wind[3], double dt, bool burst) {
+static void updatePuff(SparkPool& p, int i, const StepForces& forces, double dt, bool burst) {
     float* position = p.positions + i * 3;
     const float* velocity = p.velocities + i * 3;
     float* color = p.colors + i * 3;
     const double heat = p.heat[i], weight = p.weight[i];
 
-    float w[3] = {wind[0], wind[1], wind[2]};
+    const double* w = forces.wind;
     if (burst) {
-        moveOverFloor(p, i, gravity, wind, dt, w);
+        w = moveOverFloor(p, i, forces, dt);
     } else {
         const double life = p.life[i];
-        const double drive = 0.5 * (1.0 - heat) + 0.5;
+        const double drive = 0.5 * (1.0 - heat) + 0.5, pull = weight * life, halfDt = 0.5 * dt;
         for (int c = 0; c < 3; ++c)
-            position[c] =
-                static_cast<float>(position[c] + 0.5 * dt * (drive * velocity[c] - weight * life * gravity[c]));
+            position[c] = static_cast<float>(position[c] + halfDt * (drive * velocity[c] - pull * forces.gravity[c]));
     }
 
     const float aged = agedLife(p.life[i], heat, p.lifeRate[i], dt);
@@ -214,7 +240,8 @@ static void updatePuff(SparkPool& p, int i, const float gravity[3], const float 
     p.drawLife[i] = aged;
     const double life = aged;
 
-    for (int c = 0; c < 3; ++c) position[c] = static_cast<float>(position[c] + dt * life * (1.0 - heat) * w[c]);
+    const double windScale = dt * life * (1.0 - heat);
+    for (int c = 0; c < 3; ++c) position[c] = static_cast<float>(position[c] + windScale * w[c]);
 
     const float k = clamp01(9.0 - 10.0 * life);
     float size;
@@ -255,6 +282,10 @@ void stepSparkFountain(SparkPool& p, const float gravity[3], const SparkEmitters
     }
     const float dt = static_cast<float>(static_cast<double>(timeScale) * frameStep);
     const float burstDt = static_cast<float>(2.0 * timeScale * frameStep);
+    // Respawns first, in particle order (they draw from the shared
+    // generator); the living are then updated by kind, each kind in one
+    // run. Particles do not interact, so the order of updates is free.
+    int sparks = 0, puffs = 0;
     for (int i = 0; i < sparkCount; ++i) {
         const float life = p.life[i];
         if (life >= 1.0f || life < 0.0f) {
@@ -262,10 +293,22 @@ void stepSparkFountain(SparkPool& p, const float gravity[3], const SparkEmitters
             spawnSpark(p, i, emitters, false);
             continue;
         }
-        switch (p.kind[i]) {
-        case PK_SPARK: updateSpark(p, i, gravity, wind, dt); break;
-        case PK_BURST: updatePuff(p, i, gravity, wind, burstDt, true); break;
-        default: updatePuff(p, i, gravity, wind, dt, false); break;
-        }
+        const bool spark = p.kind[i] == PK_SPARK;
+        sparkIndices[sparks] = i;
+        puffIndices[puffs] = i;
+        sparks += spark;
+        puffs += !spark;
+    }
+    StepForces forces;
+    for (int c = 0; c < 3; ++c) {
+        forces.gravity[c] = gravity[c];
+        forces.wind[c] = wind[c];
+        forces.floorWind[c] = static_cast<float>(0.1 * wind[c]);
+    }
+    for (int n = 0; n < sparks; ++n) updateSpark(p, sparkIndices[n], forces, dt);
+    for (int n = 0; n < puffs; ++n) {
+        const int i = puffIndices[n];
+        const bool burst = p.kind[i] == PK_BURST;
+        updatePuff(p, i, forces, burst ? burstDt : dt, burst);
     }
 }

@@ -71,3 +71,7 @@ void stepSparkFountain(SparkPool& pool, const float gravity[3], const SparkEmitt
 // and drawn its own geometry; lighting is enabled on return.
 void runSparkFountain(const float gravity[3], const SparkEmitters& emitters, const float wind[3], float sizeFactor,
                       float timeScale, Camera camera);
+
+// The drawing half of runSparkFountain: the whole pool as sprites from the
+// content's spark sheet, lighting off during the draw and on afterwards.
+void drawSparkPool(const SparkPool& pool, float sizeFactor, const Camera& camera);
