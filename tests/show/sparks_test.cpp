@@ -4,15 +4,6 @@
 // (the floor stops sparks and they flash once a life, smoke rises along the
 // gravity vector and turns grey, particle i belongs to group i / 2000, burst
 // groups give short-lived bursts, a group with life span 0 never shows).
-//
-// GCC 12's straight-line (SLP) vectoriser can drop the rounding of a double
-// result stored in a float when two such values travel in one vector and are
-// widened back to double: the stored value would then not be the float the
-// statement asks for. It stays off here as in the step itself.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC optimize("no-tree-slp-vectorize")
-#endif
-
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -11,15 +11,6 @@
 // from a table filled once; gravity and wind are widened once per step;
 // eases past their ramp are answered without a call, and one ease serves
 // the two steps that need it.
-//
-// GCC 12's straight-line (SLP) vectoriser can drop the rounding of a double
-// result stored in a float when two such values travel in one vector and are
-// widened back to double: the stored value would then not be the float the
-// statement asks for. It stays off for this file.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC optimize("no-tree-slp-vectorize")
-#endif
-
 #include "show/scenes/spark_fountain.h"
 
 #include <algorithm>
