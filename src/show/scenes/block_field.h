@@ -1,0 +1,28 @@
+#pragma once
+// The block field's arithmetic apart from its drawing: the camera of each
+// moment, the moving light, each block's brightness and swell, and the
+// modelview steps that stand the blocks in their grid.
+#include "render/camera.h"
+
+constexpr int blockFieldLayers = 2;   // a = 0, 1
+constexpr int blockFieldRows = 19;    // b = -9 .. 9
+constexpr int blockFieldColumns = 9;  // c = -4 .. 4
+
+// Camera A as applied at scene time u: the overview, blended into the
+// flight from u = 0.25 and replaced by it from u = 1.25.
+Camera blockFieldCamera(float u);
+
+// The light's world position (w = 1) at scene time u.
+void blockFieldLight(float u, float position[4]);
+
+struct BlockLook {
+    float brightness;  // "brimul"
+    float swell;       // the cube is scaled by swell + 0.5
+};
+BlockLook blockLook(float u, float glow, int a, int b, int c);
+
+// Multiply the modelview matrix by the step of layer a, of row b, and of
+// block c with its swell (GL).
+void placeBlockLayer(int a);
+void placeBlockRow(int b);
+void placeBlock(int c, float swell);
