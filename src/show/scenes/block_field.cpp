@@ -147,16 +147,37 @@ void placeBlock(int c, float swell) {
     glScalef(scale, scale, scale);
 }
 
-static void drawBlocks(float u, float glow) {
+// Indices lo..hi ordered by the distance of their centre (index * 1.25,
+// times `sign`: rows stand along -z) from the eye's coordinate.
+template <int count>
+static void nearestFirst(int (&order)[count], int lo, double eye, double sign) {
+    for (int k = 0; k < count; ++k) order[k] = lo + k;
+    std::stable_sort(order, order + count, [&](int p, int q) {
+        return std::fabs(sign * 1.25 * p - eye) < std::fabs(sign * 1.25 * q - eye);
+    });
+}
+
+BlockOrder blockDrawOrder(const Camera& camera) {
+    BlockOrder order;
+    const bool above = camera.eye[1] >= -1.225f;  // above the middle of the two layers
+    order.layers[0] = above ? 1 : 0;
+    order.layers[1] = above ? 0 : 1;
+    nearestFirst(order.rows, -(blockFieldRows / 2), camera.eye[2], -1.0);
+    nearestFirst(order.columns, -(blockFieldColumns / 2), camera.eye[0], 1.0);
+    return order;
+}
+
+static void drawBlocks(float u, float glow, const Camera& camera) {
     const GLint brimul = glGetUniformLocationARB(parallaxProgram, "brimul");
+    const BlockOrder order = blockDrawOrder(camera);
     glPushMatrix();
-    for (int a = 0; a < blockFieldLayers; ++a) {
+    for (int a : order.layers) {
         glPushMatrix();
         placeBlockLayer(a);
-        for (int b = -(blockFieldRows / 2); b <= blockFieldRows / 2; ++b) {
+        for (int b : order.rows) {
             glPushMatrix();
             placeBlockRow(b);
-            for (int c = -(blockFieldColumns / 2); c <= blockFieldColumns / 2; ++c) {
+            for (int c : order.columns) {
                 glPushMatrix();
                 const BlockLook look = blockLook(u, glow, a, b, c);
                 glUniform1fARB(brimul, look.brightness);
@@ -209,7 +230,7 @@ void drawBlockFieldScene(float u, float glow) {
     bindTextureUnit(content.psyke.color->glName, 0, GL_TEXTURE_2D, 0);
     bindTextureUnit(content.psyke.height->glName, 1, GL_TEXTURE_2D, 0);
     bindTextureUnit(content.psyke.normal->glName, 2, GL_TEXTURE_2D, 0);
-    drawBlocks(u, glow);
+    drawBlocks(u, glow, camera);
     endReliefPass();
     glDisable(GL_LIGHT0);
     glDisable(GL_LIGHTING);

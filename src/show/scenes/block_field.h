@@ -21,6 +21,18 @@ struct BlockLook {
 };
 BlockLook blockLook(float u, float glow, int a, int b, int c);
 
+// The order the blocks are drawn in, nearest the eye first: they are opaque
+// and depth-tested, so the relief program then runs only for fragments that
+// stay visible (the rasteriser tests depth before shading). A block's matrix
+// is the same product in any order; only coplanar faces of touching swollen
+// blocks, which fight over depth anyway, can show the other block.
+struct BlockOrder {
+    int layers[blockFieldLayers];
+    int rows[blockFieldRows];
+    int columns[blockFieldColumns];
+};
+BlockOrder blockDrawOrder(const Camera& camera);
+
 // Multiply the modelview matrix by the step of layer a, of row b, and of
 // block c with its swell (GL).
 void placeBlockLayer(int a);
