@@ -20,7 +20,7 @@
 #include "show/scenes/swarm_overlay.h"
 
 // ---- module state ---------------------------------------------------------
-static bool historyClearedThisRun = false;  // the swarm history is cleared on the first frame
+bool blockFieldHistoryCleared = false;
 
 static constexpr double pi = std::numbers::pi;
 static constexpr Color fieldColor = {0.01f, 0.04f, 0.08f, 0.0f};  // the picture fill and the fog
@@ -235,9 +235,9 @@ void drawBlockFieldScene(float u, float glow) {
     glDisable(GL_LIGHT0);
     glDisable(GL_LIGHTING);
 
-    if (!historyClearedThisRun) {
+    if (!blockFieldHistoryCleared) {
         clearSwarmHistory();
-        historyClearedThisRun = true;
+        blockFieldHistoryCleared = true;
     }
     // Swarm B rises through the dimming blocks.
     if (u >= 4.5f) {

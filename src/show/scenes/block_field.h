@@ -8,6 +8,10 @@ constexpr int blockFieldLayers = 2;   // a = 0, 1
 constexpr int blockFieldRows = 19;    // b = -9 .. 9
 constexpr int blockFieldColumns = 9;  // c = -4 .. 4
 
+// ---- module state (defined in block_field.cpp) ------------------------------
+// Set by the scene's first frame in the run, which clears the swarm history.
+extern bool blockFieldHistoryCleared;
+
 // Camera A as applied at scene time u: the overview, blended into the
 // flight from u = 0.25 and replaced by it from u = 1.25.
 Camera blockFieldCamera(float u);
