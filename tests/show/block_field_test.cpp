@@ -50,6 +50,14 @@ TEST(BlockField, CameraAtTheNamedMoments) {
     EXPECT_FLOAT_EQ(flight.eye[1], static_cast<float>(0.075 * std::cos(0.5 * (std::sin(2.5 * P) + P)) + 0.1));
     EXPECT_FLOAT_EQ(flight.roll, static_cast<float>(10.0 * std::sin(0.15 * P) + 5.0));
 
+    // The flight's target follows its eye as stored, rounded to float.
+    for (float u = 1.25f; u < 1.5f; u += 0.001f) {
+        const Camera f = blockFieldCamera(u);
+        const double Q = pi * u;
+        ASSERT_EQ(f.target[0], static_cast<float>(0.75 * std::sin(0.95 * Q) * f.eye[0])) << u;
+        ASSERT_EQ(f.target[2], static_cast<float>(0.75 * std::sin(0.95 * Q) * f.eye[2])) << u;
+    }
+
     // Settled at 1.75; a pattern later the target has come in to 3/4.
     Camera settled = blockFieldCamera(1.75f);
     EXPECT_FLOAT_EQ(settled.eye[1], 0.01f);
