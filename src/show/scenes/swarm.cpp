@@ -38,7 +38,7 @@ static float previousPositions[swarmParticleCount * 3];  // shared: the swarm st
 static SwarmSnapshot historySlots[swarmHistorySlotCount];
 static bool slotWritten[swarmHistorySlotCount];
 static bool historyCommitted = false;
-static const SwarmSnapshot zeroSnapshot = {};
+static SwarmSnapshot zeroSnapshot;  // never written: what an unwritten slot reads as
 static float sineTable[2048];  // the same entries as tableSin's table
 static bool sineTableReady = false;
 
