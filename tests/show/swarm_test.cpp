@@ -14,13 +14,6 @@
 #include "show/director.h"
 #include "show/scenes/swarm.h"
 
-// GCC 12 at -O2 drops float roundings inside straight-line vectorised code (a
-// double result stored as a float and read back is used unrounded). The
-// evaluation below must round where it says, so that pass stays off here.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC optimize("no-tree-slp-vectorize")
-#endif
-
 namespace {
 
 constexpr int N = swarmParticleCount;

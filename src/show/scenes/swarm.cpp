@@ -17,14 +17,6 @@
 #include "show/director.h"
 #include "show/scenes/scenes.h"
 
-// GCC 12 at -O2 drops float roundings inside straight-line vectorised code (a
-// double result stored as a float and read back is used unrounded, seen with
-// GCC 12.2). The step must round exactly where it says, so that pass stays
-// off in this file.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC optimize("no-tree-slp-vectorize")
-#endif
-
 // ---- module state ---------------------------------------------------------
 ParticleSwarm swarmA;
 ParticleSwarm swarmB;
