@@ -1,31 +1,47 @@
-// One direction of a separable Gaussian blur: nine taps one texel apart
-// (sigma two texels) when radius, the step in texture units, is two texels
-// as the chain passes it. The taps are read in five bilinear reads: the
-// centre, and on each side one read per pair of neighbouring taps, placed
-// between them so that the filtering weighs the pair exactly; the reads
-// therefore cover the nine texels without gaps. The weights sum to one, so a
-// flat picture stays flat; scale and then bias act on the result.
+// One direction of a separable Gaussian blur for a wide glow. It reads the
+// half-size level of the source (the chain brings it up to date before each
+// pass), where every two-by-two block of source texels is averaged, and
+// weighs ten taps one texel of that level apart with sigma two of them: four
+// source texels, so the glow reaches about four radius steps (radius = two
+// source texels) each way without skipping a texel.
+//
+// The ten taps are read in five bilinear reads, each placed between two
+// neighbouring taps so that the filtering weighs the pair as the Gaussian
+// does. A source pixel's centre lies a quarter texel to one side or the
+// other of a half-level texel centre, alternately from pixel to pixel; the
+// offsets below are for a centre 0.75 texel past the texel before it and are
+// mirrored for 0.25. The weights sum to one, so a flat picture stays flat;
+// scale and then bias act on the result.
 #version 120
 
 uniform sampler2D t_color;
-uniform vec2 radius;
 uniform float bias;
 uniform float scale;
 
-// Tap weights exp(-j*j/8), j = -4..4, normalised; pair k holds taps 2k-1 and
-// 2k and is read at its weighted centre (offsets in steps of radius).
-const float centreWeight = 0.20416369;
-const float nearWeight = 0.30400536;
-const float farWeight = 0.09391280;
-const float nearOffset = 0.70366670;
-const float farOffset = 1.64710749;
+varying vec2 blurUnit;
+varying float blurPosition;
+
+// Offsets from the pixel centre in half-level texels, and the weights of the
+// tap pairs: exp(-d*d/8) at the ten distances d = -4.75 .. 4.25, normalised.
+const float offset1 = -4.00683199;
+const float offset2 = -2.11296921;
+const float offset3 = -0.23438008;
+const float offset4 = 1.64233683;
+const float offset5 = 3.53140561;
+const float weight1 = 0.04685031;
+const float weight2 = 0.21616927;
+const float weight3 = 0.38858419;
+const float weight4 = 0.27335163;
+const float weight5 = 0.07504460;
 
 void main()
 {
     vec2 uv = gl_TexCoord[0].st;
-    vec2 near = nearOffset * radius, far = farOffset * radius;
-    vec4 sum = texture2D(t_color, uv) * centreWeight;
-    sum += (texture2D(t_color, uv + near) + texture2D(t_color, uv - near)) * nearWeight;
-    sum += (texture2D(t_color, uv + far) + texture2D(t_color, uv - far)) * farWeight;
+    vec2 unit = blurUnit * (2.0 * step(0.5, fract(blurPosition)) - 1.0);
+    vec4 sum = texture2D(t_color, uv + offset1 * unit) * weight1;
+    sum += texture2D(t_color, uv + offset2 * unit) * weight2;
+    sum += texture2D(t_color, uv + offset3 * unit) * weight3;
+    sum += texture2D(t_color, uv + offset4 * unit) * weight4;
+    sum += texture2D(t_color, uv + offset5 * unit) * weight5;
     gl_FragColor = sum * scale + bias;
 }

@@ -17,6 +17,7 @@ RenderTarget* glowTarget = nullptr;
 RenderTarget* glowScratchTarget = nullptr;
 RenderTarget* zoomTarget = nullptr;
 RenderTarget* zoomScratchTarget = nullptr;
+int blurSourceLevel = 1;
 static RenderTarget* spareTarget = nullptr;      // created, never drawn into
 static RenderTarget* spareHalfTarget = nullptr;  // created, never drawn into
 
@@ -65,15 +66,35 @@ static void clearColour() {
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
-// One direction of the blur: reads from's colour texture into the current target.
+// Brings the half-size level of the colour texture bound on unit 0 (level 1,
+// which averages every two-by-two block) up to date with level 0 and makes it
+// the level that sampling reads. The maximum level stays 1: nothing reads a
+// target's smaller levels, so only level 1 is ever made.
+static void readHalfLevel() {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1);
+    glGenerateMipmapEXT(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 1);
+}
+
+// Back to level 0 for every later reader of the target.
+static void readFullLevel(GLuint texture) {
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+}
+
+// One direction of the blur: reads from's colour texture into the current
+// target. The kernel is made for the half-size level (see blur.fs).
 static void drawBlurPass(const RenderTarget* from, float stepX, float stepY, float bias, float scale) {
     glUseProgramObjectARB(blurProgram);
     setSampler(blurProgram, "t_color", 0);
     bindTextureUnit(from->colorTexture, 0, GL_TEXTURE_2D, targetSampling);
+    if (blurSourceLevel == 1) readHalfLevel();
     glUniform2fARB(glGetUniformLocationARB(blurProgram, "radius"), stepX, stepY);
     setUniform(blurProgram, "bias", bias);
     setUniform(blurProgram, "scale", scale);
     drawFullscreenQuad();
+    if (blurSourceLevel == 1) readFullLevel(from->colorTexture);
     glUseProgramObjectARB(0);
 }
 

@@ -40,6 +40,12 @@ void createPostProcessTargets(int width, int height);
 
 // Blurs source in place: horizontally into scratch (same size), then
 // vertically back into source. The stack and both matrices are unchanged.
+// Each pass reads the half-size level of its input, which it brings up to
+// date first: the kernel's taps are spaced for it, so the glow reaches as far
+// as the radius of two source texels implies without skipping a texel.
+// blurSourceLevel 0 reads level 0 instead (for timing a one-texel kernel
+// against it); it is 1 otherwise.
+extern int blurSourceLevel;
 void blurTarget(RenderTarget* source, RenderTarget* scratch, float bias, float scale);
 
 // Precondition: the stack holds only the window and mainTarget holds the

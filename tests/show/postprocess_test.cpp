@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "core/settings.h"
@@ -168,28 +169,53 @@ TEST_F(PostProcessTest, BlurKeepsFlatPicturesFlatThenAppliesScaleAndBias) {
     }
 }
 
-TEST_F(PostProcessTest, BlurSpreadsABrightPixelSymmetrically) {
-    const int w = W / 2, h = H / 2, cx = w / 2, cy = h / 2;
-    Pixels dot = solid(w, h, 0, 0, 0);
-    unsigned char* centre = &dot[(static_cast<size_t>(cy) * w + cx) * 4];
-    centre[0] = centre[1] = centre[2] = 255;
-    upload(glowTarget, dot);
+TEST_F(PostProcessTest, GlowBlurHasTheWideReachOfItsRadius) {
+    // A one-texel bright line in the half-size glow target, across each pass
+    // direction in turn: its profile after the blur is a smooth bell with
+    // sigma about four texels of that target (eight screen pixels), reaching
+    // eight texels each way and no further than thirteen, keeping its light.
+    const int w = W / 2, h = H / 2;
+    struct Case {
+        bool vertical;  // a vertical line is spread by the horizontal pass
+        int line;       // its column (or row)
+    } cases[] = {{true, 160}, {true, 161}, {false, 90}, {false, 77}};
+    for (const Case& c : cases) {
+        Pixels picture = solid(w, h, 0, 0, 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if ((c.vertical ? x : y) == c.line) picture[(static_cast<size_t>(y) * w + x) * 4] = 255;
+        upload(glowTarget, picture);
 
-    blurTarget(glowTarget, glowScratchTarget, 0.0f, 1.0f);
+        blurTarget(glowTarget, glowScratchTarget, 0.0f, 1.0f);
 
-    Pixels out = download(glowTarget);
-    auto red = [&](int x, int y) { return static_cast<int>(at(out, w, x, y)[0]); };
-    EXPECT_LT(red(cx, cy), 255);
-    EXPECT_GT(red(cx, cy), 0);
-    for (int k = 1; k <= 8; ++k) {
-        EXPECT_EQ(red(cx + k, cy), red(cx - k, cy)) << k;
-        EXPECT_EQ(red(cx, cy + k), red(cx, cy - k)) << k;
-        EXPECT_NEAR(red(cx + k, cy), red(cx, cy + k), 1) << k;  // the same step both ways
-        EXPECT_LE(red(cx + k, cy), red(cx + k - 1, cy)) << "falls off from the centre";
+        Pixels out = download(glowTarget);
+        auto red = [&](int k) {
+            int x = c.vertical ? c.line + k : w / 2, y = c.vertical ? h / 2 : c.line + k;
+            return static_cast<double>(at(out, w, x, y)[0]);
+        };
+        double total = 0, first = 0, second = 0;
+        for (int k = -20; k <= 20; ++k) {
+            total += red(k);
+            first += k * red(k);
+            second += k * k * red(k);
+        }
+        double centre = first / total, sigma = std::sqrt(second / total - centre * centre);
+        std::string what = std::string(c.vertical ? "column " : "row ") + std::to_string(c.line);
+        EXPECT_NEAR(total, 255.0, 13.0) << what;  // each of ~25 texels rounds by up to half a step
+        EXPECT_NEAR(centre, 0.0, 0.75) << what;
+        EXPECT_NEAR(sigma, 4.0, 0.35) << what;
+        EXPECT_GT(red(8), 0) << what;
+        EXPECT_GT(red(-8), 0) << what;
+        for (int k = 14; k <= 20; ++k) {
+            EXPECT_EQ(red(k), 0) << what << " at " << k;
+            EXPECT_EQ(red(-k), 0) << what << " at " << -k;
+        }
+        // One bell: falling off from the middle on both sides, no dip.
+        for (int k = 2; k <= 13; ++k) {
+            EXPECT_LE(red(k), red(k - 1)) << what << " at " << k;
+            EXPECT_LE(red(-k), red(-k + 1)) << what << " at " << -k;
+        }
     }
-    EXPECT_GT(red(cx + 2, cy + 2), 0) << "spreads diagonally through the two passes";
-    for (int k = 1; k <= 4; ++k) EXPECT_GT(red(cx + k, cy), 0) << "nine taps without gaps: " << k;
-    EXPECT_EQ(red(cx + 6, cy), 0) << "the taps reach four texels each way";
 }
 
 TEST_F(PostProcessTest, VideoWithoutShiftAtFullSaturationReturnsItsInput) {
