@@ -27,7 +27,7 @@ static int failCommandLine(const char* reason) {
 void drawFrame() { resetFrameState(&defaultClearColor); }
 
 int runQiv(int argc, char** argv) {
-    char reason[256];
+    char reason[1024];
     if (!parseCommandLine(argc, argv, &commandLine, reason, sizeof reason)) return failCommandLine(reason);
     if (commandLine.help) {
         std::fputs(commandLineUsage, stdout);
@@ -43,6 +43,11 @@ int runQiv(int argc, char** argv) {
         return 1;
     }
     initSettingsDialog(&settingsDialog);
+    if (commandLine.listModes) {
+        printModeList(&settingsDialog);
+        shutdownPlatform();
+        return 0;
+    }
     if (!applyCommandLinePresets(&commandLine, &settingsDialog, reason, sizeof reason)) {
         shutdownPlatform();
         return failCommandLine(reason);
