@@ -20,10 +20,12 @@ bool modeLineShown(const SettingsDialog* dialog, int line) {
     return line >= 0 && line < dialog->modeCount && (!dialog->modes[line].windowedOnly || !dialog->fullscreenChecked);
 }
 
+// The first shown line, of the given size unless width is 0; -1 when none.
 static int firstShownLine(const SettingsDialog* dialog, int width, int height) {
-    for (int k = 0; k < dialog->modeCount; ++k)
-        if (modeLineShown(dialog, k) && (width == 0 || (dialog->modes[k].width == width && dialog->modes[k].height == height)))
-            return k;
+    for (int k = 0; k < dialog->modeCount; ++k) {
+        const DialogModeLine& m = dialog->modes[k];
+        if (modeLineShown(dialog, k) && (width == 0 || (m.width == width && m.height == height))) return k;
+    }
     return -1;
 }
 

@@ -50,6 +50,18 @@ static bool checkBox(SettingsDialog* dialog, const char* label, int* checked, in
     return clicked;
 }
 
+// One line of a list. Like a list box of the system, only the selected line
+// is highlighted: never the line under the mouse (or the one ImGui's own
+// navigation marks, which it reports as hovered).
+static bool listLine(const char* text, bool selected) {
+    ImVec4 hovered = selected ? ImGui::GetStyle().Colors[ImGuiCol_Header] : ImVec4(0, 0, 0, 0);
+    ImGui::PushStyleColor(ImGuiCol_HeaderHovered, hovered);
+    ImGui::PushStyleColor(ImGuiCol_HeaderActive, hovered);
+    bool clicked = ImGui::Selectable(text, selected);
+    ImGui::PopStyleColor(2);
+    return clicked;
+}
+
 // One frame of the dialog. Returns 1 for Run, 0 for Exit, -1 to stay open.
 // scrollToSelection brings the selected lines into view (after a key moved
 // them).
@@ -70,7 +82,7 @@ static int drawDialog(SettingsDialog* dialog, GLuint picture, bool scrollToSelec
             if (!modeLineShown(dialog, k)) continue;
             ImGui::PushID(k);
             bool selected = dialog->selectedMode == k;
-            if (ImGui::Selectable(dialog->modes[k].text, selected)) {
+            if (listLine(dialog->modes[k].text, selected)) {
                 dialog->selectedMode = k;
                 dialog->focused = CONTROL_MODES;
             }
@@ -83,7 +95,7 @@ static int drawDialog(SettingsDialog* dialog, GLuint picture, bool scrollToSelec
     ImGui::SameLine();
     if (ImGui::BeginListBox("##aspect", ImVec2(-1, listHeight))) {
         for (int k = 0; k < 3; ++k)
-            if (ImGui::Selectable(aspectLineTexts[k], dialog->selectedAspect == k)) {
+            if (listLine(aspectLineTexts[k], dialog->selectedAspect == k)) {
                 dialog->selectedAspect = k;
                 dialog->focused = CONTROL_ASPECT;
             }
@@ -142,11 +154,6 @@ static int showDialogWindow(SettingsDialog* dialog) {
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
     ImGui::StyleColorsDark();
-    // Like a list box of the system: only the selected line is highlighted,
-    // never the one under the mouse.
-    ImGuiStyle& style = ImGui::GetStyle();
-    style.Colors[ImGuiCol_HeaderHovered] = ImVec4(0, 0, 0, 0);
-    style.Colors[ImGuiCol_HeaderActive] = style.Colors[ImGuiCol_Header];
     ImGui_ImplSDL2_InitForOpenGL(window, context);
     ImGui_ImplOpenGL2_Init();
     GLuint picture = uploadTitlePicture();

@@ -128,12 +128,12 @@ struct PlatformWindow {
 WindowFailure lastWindowFailure() { return windowFailure; }
 
 // After a window or context failed: whether the requested pixel format was
-// the cause, i.e. a window and context with the default attributes can be
-// made. (SDL's own texts for this differ from driver to driver.)
-static bool formatWasTheCause() {
+// the cause, i.e. the same window and a context can be made with the default
+// attributes. (SDL's own texts for this differ from driver to driver.)
+static bool formatWasTheCause(const char* title, int width, int height, Uint32 flags) {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-    SDL_Window* probe = SDL_CreateWindow("qiv", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_Window* probe = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     SDL_GLContext context = probe ? SDL_GL_CreateContext(probe) : nullptr;
     if (context) SDL_GL_DeleteContext(context);
     if (probe) SDL_DestroyWindow(probe);
@@ -184,7 +184,8 @@ PlatformWindow* openGlWindow(const char* title, int width, int height, bool full
     SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window) {
         setVideoError("window");
-        return failWindow(formatWasTheCause() ? WINDOW_FAILED_PIXEL_FORMAT : WINDOW_FAILED, nullptr, nullptr);
+        bool format = formatWasTheCause(title, width, height, flags);
+        return failWindow(format ? WINDOW_FAILED_PIXEL_FORMAT : WINDOW_FAILED, nullptr, nullptr);
     }
     if (fullscreen && SDL_SetWindowDisplayMode(window, &fullscreenMode) != 0) {
         setVideoError("display mode");
@@ -194,7 +195,8 @@ PlatformWindow* openGlWindow(const char* title, int width, int height, bool full
     if (!context) {
         setVideoError("GL context");
         SDL_DestroyWindow(window);
-        return failWindow(formatWasTheCause() ? WINDOW_FAILED_PIXEL_FORMAT : WINDOW_FAILED, nullptr, nullptr);
+        bool format = formatWasTheCause(title, width, height, flags);
+        return failWindow(format ? WINDOW_FAILED_PIXEL_FORMAT : WINDOW_FAILED, nullptr, nullptr);
     }
     if (SDL_GL_MakeCurrent(window, context) != 0) {
         setVideoError("GL context");

@@ -107,7 +107,8 @@ SettingsDialog dialogWithModes() {
         int width, height;
         bool windowedOnly;
     } lines[] = {{1920, 1080, false}, {1280, 720, false}, {1280, 720, false}, {640, 360, true}, {800, 600, true}};
-    for (int k = 0; k < 5; ++k) d.modes[k] = DialogModeLine{10 + k, lines[k].width, lines[k].height, "x", lines[k].windowedOnly};
+    for (int k = 0; k < 5; ++k)
+        d.modes[k] = DialogModeLine{10 + k, lines[k].width, lines[k].height, "x", lines[k].windowedOnly};
     d.modeCount = 5;
     d.selectedMode = 0;
     d.selectedAspect = 0;
@@ -193,7 +194,8 @@ TEST(CommandLine, EveryCommandOfTheReadmeRunsAsWritten) {
         std::string program;
         for (const char* name : {"./qiv", "./scripts/run"}) {
             size_t at = text.find(std::string(name) + " ");
-            if (at != std::string::npos && text.find('[') == std::string::npos) program = text.substr(at + std::strlen(name));
+            if (at != std::string::npos && text.find('[') == std::string::npos)
+                program = text.substr(at + std::strlen(name));
         }
         if (program.empty()) continue;
         size_t end = program.find_first_of("`#");
