@@ -203,7 +203,10 @@ TEST_F(PostProcessTest, GlowBlurHasTheWideReachOfItsRadius) {
         std::string what = std::string(c.vertical ? "column " : "row ") + std::to_string(c.line);
         EXPECT_NEAR(total, 255.0, 13.0) << what;  // each of ~25 texels rounds by up to half a step
         EXPECT_NEAR(centre, 0.0, 0.75) << what;
-        EXPECT_NEAR(sigma, 4.0, 0.35) << what;
+        // Sigma four texels in each pass, less the cut-off tails (3.6 for
+        // sixteen taps alone); the nine-tap kernel before it gave 1.9.
+        EXPECT_GT(sigma, 3.5) << what;
+        EXPECT_LT(sigma, 4.4) << what;
         EXPECT_GT(red(8), 0) << what;
         EXPECT_GT(red(-8), 0) << what;
         for (int k = 14; k <= 20; ++k) {
