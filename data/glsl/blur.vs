@@ -6,9 +6,9 @@
 // offsets trace ellipses) into the three offsets. They are the same over the
 // whole picture, so they are worked out once per vertex rather than once per
 // pixel. For "blur" it works out, from the step "radius" (2 / source size
-// along the pass, 0 across it), one texel of the source's half-size level
-// along the pass and the position on that level, which varies linearly over
-// the quad. Each program reads only its own outputs; the linker drops the
+// along the pass, 0 across it), one texel of the half-size level along the
+// pass and the position on that level, which varies linearly over the quad
+// (the vertical pass reads that level). Each program reads only its own outputs; the linker drops the
 // others.
 #version 120
 
