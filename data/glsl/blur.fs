@@ -1,10 +1,28 @@
-// One direction of a separable Gaussian blur: nine taps one texel apart
-// (sigma two texels) when radius, the step in texture units, is two texels
-// as the chain passes it. The taps are read in five bilinear reads: the
-// centre, and on each side one read per pair of neighbouring taps, placed
-// between them so that the filtering weighs the pair exactly; the reads
-// therefore cover the nine texels without gaps. The weights sum to one, so a
-// flat picture stays flat; scale and then bias act on the result.
+// One direction of a separable Gaussian blur for a wide glow: sigma four
+// source texels, so that the glow reaches about four steps of radius (radius
+// = two source texels, as the chain passes it) each way, and no texel is
+// skipped. The chain runs the two passes at different sizes:
+//
+// Horizontal (radius.y = 0): reads the source at full size and writes the
+// half-size level of the scratch target, whose pixel centres lie midway
+// between two source texels. Sixteen taps one source texel apart, at
+// 0.5 .. 7.5 texels each side, weights exp(-d*d/32). Read midway between two
+// rows, each tap also averages them.
+//
+// Vertical: reads that half-size level and writes the source at full size.
+// Sixteen taps one half-level texel apart, weights exp(-d*d/8) (sigma two of
+// them). A full-size pixel centre lies a quarter of a half-level texel to one
+// side or the other of a half-level texel centre, alternately; the offsets
+// are for a centre 0.75 texel past the texel before it and are mirrored for
+// 0.25. Across the pass the half level is read bilinearly, which brings the
+// intermediate back to full size.
+//
+// Each pass reads its sixteen taps in eight bilinear reads, each placed
+// between two neighbouring taps so that the filtering weighs the pair as the
+// Gaussian does. Both passes run the same instructions with their own
+// offsets and weights (a branch would cost the rasteriser both ways). The
+// weights of each pass sum to one, so a flat picture stays flat; scale and
+// then bias act on the result.
 #version 120
 
 uniform sampler2D t_color;
@@ -12,20 +30,36 @@ uniform vec2 radius;
 uniform float bias;
 uniform float scale;
 
-// Tap weights exp(-j*j/8), j = -4..4, normalised; pair k holds taps 2k-1 and
-// 2k and is read at its weighted centre (offsets in steps of radius).
-const float centreWeight = 0.20416369;
-const float nearWeight = 0.30400536;
-const float farWeight = 0.09391280;
-const float nearOffset = 0.70366670;
-const float farOffset = 1.64710749;
+varying vec2 blurUnit;
+varying float blurPosition;
+
+// Read offsets (in the pass's texels from the pixel centre) and weights.
+const vec4 acrossOffsetsLow = vec4(-6.89233683, -4.92250463, -2.95326185, -0.98438008);
+const vec4 acrossOffsetsHigh = vec4(0.98438008, 2.95326185, 4.92250463, 6.89233683);
+const vec4 acrossWeightsLow = vec4(0.04589354, 0.09603807, 0.15711455, 0.20095384);
+const vec4 acrossWeightsHigh = vec4(0.20095384, 0.15711455, 0.09603807, 0.04589354);
+const vec4 downOffsetsLow = vec4(-6.89033625, -4.96206880, -3.05735802, -1.17250463);
+const vec4 downOffsetsHigh = vec4(0.70326185, 2.58458944, 4.48370636, 6.40610490);
+const vec4 downWeightsLow = vec4(0.00078007, 0.01508593, 0.11190605, 0.32197456);
+const vec4 downWeightsHigh = vec4(0.36202127, 0.15921711, 0.02722423, 0.00179077);
 
 void main()
 {
     vec2 uv = gl_TexCoord[0].st;
-    vec2 near = nearOffset * radius, far = farOffset * radius;
-    vec4 sum = texture2D(t_color, uv) * centreWeight;
-    sum += (texture2D(t_color, uv + near) + texture2D(t_color, uv - near)) * nearWeight;
-    sum += (texture2D(t_color, uv + far) + texture2D(t_color, uv - far)) * farWeight;
+    float down = step(1.0e-7, abs(radius.y));  // 1 in the vertical pass
+    vec2 side = blurUnit * (2.0 * step(0.5, fract(blurPosition)) - 1.0);
+    vec2 unit = mix(0.5 * radius, side, down);
+    vec4 offsetsLow = mix(acrossOffsetsLow, downOffsetsLow, down);
+    vec4 offsetsHigh = mix(acrossOffsetsHigh, downOffsetsHigh, down);
+    vec4 weightsLow = mix(acrossWeightsLow, downWeightsLow, down);
+    vec4 weightsHigh = mix(acrossWeightsHigh, downWeightsHigh, down);
+    vec4 sum = texture2D(t_color, uv + offsetsLow.x * unit) * weightsLow.x;
+    sum += texture2D(t_color, uv + offsetsLow.y * unit) * weightsLow.y;
+    sum += texture2D(t_color, uv + offsetsLow.z * unit) * weightsLow.z;
+    sum += texture2D(t_color, uv + offsetsLow.w * unit) * weightsLow.w;
+    sum += texture2D(t_color, uv + offsetsHigh.x * unit) * weightsHigh.x;
+    sum += texture2D(t_color, uv + offsetsHigh.y * unit) * weightsHigh.y;
+    sum += texture2D(t_color, uv + offsetsHigh.z * unit) * weightsHigh.z;
+    sum += texture2D(t_color, uv + offsetsHigh.w * unit) * weightsHigh.w;
     gl_FragColor = sum * scale + bias;
 }

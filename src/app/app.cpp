@@ -26,7 +26,7 @@ static int failCommandLine(const char* reason) {
 }
 
 int runQiv(int argc, char** argv) {
-    char reason[256];
+    char reason[1024];
     if (!parseCommandLine(argc, argv, &commandLine, reason, sizeof reason)) return failCommandLine(reason);
     if (commandLine.help) {
         std::fputs(commandLineUsage, stdout);
@@ -46,6 +46,11 @@ int runQiv(int argc, char** argv) {
         return 1;
     }
     initSettingsDialog(&settingsDialog);
+    if (commandLine.listModes) {
+        printModeList(&settingsDialog);
+        shutdownPlatform();
+        return 0;
+    }
     if (!applyCommandLinePresets(&commandLine, &settingsDialog, reason, sizeof reason)) {
         shutdownPlatform();
         return failCommandLine(reason);

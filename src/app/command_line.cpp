@@ -1,14 +1,16 @@
 // Parsing the command line and presetting the dialog from it.
 #include "app/command_line.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/settings_dialog.h"
 
 // ---- module state ---------------------------------------------------------
-CommandLine commandLine = {0, -1, 0, 0, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0, 0};
+CommandLine commandLine = {0, -1, 0, 0, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0, 0};
 
 // A whole decimal number of at most 5 digits, nothing else.
 static bool parseCount(const char* text, int* value) {
@@ -58,8 +60,16 @@ static bool checkModeOptions(const CommandLine* out, char* error, int errorSize)
     return true;
 }
 
+// "DW", "dw ", "-dw", "--dw" and the like: the capture switch mistyped.
+static bool looksLikeDw(const char* arg) {
+    while (*arg == '-') ++arg;
+    return std::tolower(static_cast<unsigned char>(arg[0])) == 'd' &&
+           std::tolower(static_cast<unsigned char>(arg[1])) == 'w' &&
+           std::strspn(arg + 2, " \t") == std::strlen(arg + 2);
+}
+
 bool parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int errorSize) {
-    *out = CommandLine{0, -1, 0, 0, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0, 0};
+    *out = CommandLine{0, -1, 0, 0, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0, 0};
     int i = 1;
     if (argc > 1 && std::strcmp(argv[1], "dw") == 0) {
         out->captureMode = 1;
@@ -76,7 +86,7 @@ bool parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int 
             ++i;
         } else if (std::strcmp(arg, "--mode") == 0) {
             if (!value || !parseCount(value, &out->modeIndex)) {
-                std::snprintf(error, errorSize, "qiv: --mode needs a mode number");
+                std::snprintf(error, errorSize, "qiv: --mode needs a mode number (see --list-modes)");
                 return false;
             }
             ++i;
@@ -115,35 +125,93 @@ bool parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int 
             out->quiet = 1;
         } else if (std::strcmp(arg, "--discard") == 0) {
             out->discard = 1;
+        } else if (std::strcmp(arg, "--list-modes") == 0) {
+            out->listModes = 1;
+        } else if (std::strcmp(arg, "dw") == 0) {
+            std::snprintf(error, errorSize, "qiv: dw must come first, before every option");
+            return false;
+        } else if (looksLikeDw(arg)) {
+            std::snprintf(error, errorSize, "qiv: unknown option '%.64s' (capture mode is exactly dw, given first)",
+                          arg);
+            return false;
         } else {
             std::snprintf(error, errorSize, "qiv: unknown option '%.64s'", arg);
             return false;
         }
     }
+    if (out->width > 0 && out->modeIndex >= 0) {
+        std::snprintf(error, errorSize, "qiv: --size and --mode both choose the mode; give one of them");
+        return false;
+    }
     return checkModeOptions(out, error, errorSize);
 }
 
+// The distinct sizes of the shown lines (windowed-only ones or not), in list
+// order, as "640x360, 1280x720".
+static std::string listedSizes(const SettingsDialog* dialog, bool windowedOnly) {
+    std::string sizes;
+    for (int k = 0; k < dialog->modeCount; ++k) {
+        const DialogModeLine& m = dialog->modes[k];
+        if (!modeLineShown(dialog, k) || m.windowedOnly != windowedOnly) continue;
+        std::string size = std::to_string(m.width) + "x" + std::to_string(m.height);
+        if ((", " + sizes + ", ").find(", " + size + ", ") != std::string::npos) continue;
+        sizes += (sizes.empty() ? "" : ", ") + size;
+    }
+    return sizes;
+}
+
+static bool refuseSize(const CommandLine* line, const SettingsDialog* dialog, char* error, int errorSize) {
+    std::string text = "qiv: no listed display mode is " + std::to_string(line->width) + "x" +
+                       std::to_string(line->height) + (dialog->fullscreenChecked ? " for full screen" : "");
+    std::string own = listedSizes(dialog, false), added = listedSizes(dialog, true);
+    if (dialog->fullscreenChecked) {
+        SettingsDialog windowed = *dialog;
+        windowed.fullscreenChecked = 0;
+        std::string more = listedSizes(&windowed, true);
+        text += "\nfull-screen sizes: " + (own.empty() ? std::string("none") : own);
+        if (!more.empty()) text += "\nwith --windowed also: " + more;
+    } else {
+        std::string all = own + (own.empty() || added.empty() ? "" : ", ") + added;
+        text += "\nsizes listed: " + (all.empty() ? std::string("none") : all);
+    }
+    std::snprintf(error, errorSize, "%s", text.c_str());
+    return false;
+}
+
 bool applyCommandLinePresets(const CommandLine* line, SettingsDialog* dialog, char* error, int errorSize) {
+    if (line->fullscreen >= 0) setDialogFullscreen(dialog, line->fullscreen);
     if (line->width > 0) {
         int found = -1;
         for (int k = 0; k < dialog->modeCount && found < 0; ++k)
-            if (dialog->modes[k].width == line->width && dialog->modes[k].height == line->height) found = k;
-        if (found < 0) {
-            std::snprintf(error, errorSize, "qiv: no listed display mode is %dx%d", line->width, line->height);
-            return false;
-        }
+            if (modeLineShown(dialog, k) && dialog->modes[k].width == line->width &&
+                dialog->modes[k].height == line->height)
+                found = k;
+        if (found < 0) return refuseSize(line, dialog, error, errorSize);
         dialog->selectedMode = found;
     } else if (line->modeIndex >= 0) {
         if (line->modeIndex >= dialog->modeCount) {
-            std::snprintf(error, errorSize, "qiv: no display mode %d (the list has %d)", line->modeIndex,
-                          dialog->modeCount);
+            std::snprintf(error, errorSize, "qiv: no display mode %d (the list has %d, numbered from 0)",
+                          line->modeIndex, dialog->modeCount);
+            return false;
+        }
+        if (!modeLineShown(dialog, line->modeIndex)) {
+            std::snprintf(error, errorSize, "qiv: display mode %d is for windowed runs only (add --windowed)",
+                          line->modeIndex);
             return false;
         }
         dialog->selectedMode = line->modeIndex;
     }
+    if (line->run && !modeLineShown(dialog, dialog->selectedMode)) {
+        std::snprintf(error, errorSize, "qiv: the display offers no mode for full screen; add --windowed");
+        return false;
+    }
     if (line->aspectIndex >= 0) dialog->selectedAspect = line->aspectIndex;
-    if (line->fullscreen >= 0) dialog->fullscreenChecked = line->fullscreen;
     if (line->loop > 0) dialog->loopChecked = 1;
     if (line->antiAlias > 0) dialog->antiAliasChecked = 1;
     return true;
+}
+
+void printModeList(const SettingsDialog* dialog) {
+    for (int k = 0; k < dialog->modeCount; ++k)
+        std::printf("%3d  %s%s\n", k, dialog->modes[k].text, dialog->modes[k].windowedOnly ? "  (windowed only)" : "");
 }

@@ -12,6 +12,7 @@ struct CommandLine {
     int antiAlias;     // --aa
     int run;           // --run: skip the dialog as if Run were pressed
     int help;          // --help
+    int listModes;     // --list-modes
     // Capture ranges and live start, in show time (patterns).
     int hasFrom, hasTo, hasAt;
     float fromTime;    // --from T: first captured frame at or after T
@@ -25,17 +26,19 @@ extern CommandLine commandLine;
 
 constexpr const char* commandLineUsage =
     "usage: qiv [dw] [--size WxH | --mode N] [--aspect 4:3|16:10|16:9]\n"
-    "           [--windowed | --fullscreen] [--loop] [--aa] [--run] [--help]\n"
+    "           [--windowed | --fullscreen] [--loop] [--aa] [--run] [--list-modes] [--help]\n"
     "           [--from T] [--to T] [--quiet] [--discard]   (capture, with dw)\n"
     "           [--at T]                                    (live show)\n"
     "  dw            render every frame at 25 frames per second to vrxNNNNN.bmp files\n"
+    "                (exactly dw, and only as the first argument)\n"
     "  --size WxH    preselect the first listed display mode of that size\n"
-    "  --mode N      preselect display mode N of the list\n"
+    "  --mode N      preselect display mode N of the list, numbered from 0 as --list-modes shows it\n"
     "  --aspect A    preselect the monitor aspect\n"
     "  --windowed    run in a window; --fullscreen switches the display (default)\n"
     "  --loop        loop the soundtrack\n"
     "  --aa          4-sample anti-aliasing\n"
     "  --run         start at once with these choices, without the dialog\n"
+    "  --list-modes  print the numbered display-mode list and exit\n"
     "  --from T      with dw: capture from show time T (in patterns, 0 to 33.25)\n"
     "  --to T        with dw: stop before show time T\n"
     "  --quiet       with dw: no progress line\n"
@@ -43,9 +46,16 @@ constexpr const char* commandLineUsage =
     "  --at T        start the live show at show time T\n";
 
 // Parses argv into `out`. Returns false with a one-line reason in `error`
-// (of errorSize bytes) for an unknown option or a malformed value.
+// (of errorSize bytes) for an unknown option, a malformed value, --size
+// together with --mode, or "dw" anywhere but first.
 bool parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int errorSize);
 
-// Applies the presets to an initialised dialog. Returns false with a reason
-// when --size or --mode names no listed mode.
+// Applies the presets to an initialised dialog: --windowed or --fullscreen
+// first, as they decide which lines are shown, then the mode. Returns false
+// with a reason when --size or --mode names no line shown for that choice
+// (the reason then lists the sizes there are).
 bool applyCommandLinePresets(const CommandLine* line, struct SettingsDialog* dialog, char* error, int errorSize);
+
+// Writes the dialog's mode list, one numbered line per mode as --mode takes
+// it, marking the sizes offered for windowed runs only.
+void printModeList(const struct SettingsDialog* dialog);

@@ -7,9 +7,22 @@
 constexpr int dialogMaxModes = 256;
 
 struct DialogModeLine {
-    int modeIndex;   // the display-mode index shown on this line (item data)
+    int modeIndex;      // the display-mode index shown on this line (item data)
     int width, height;
-    char text[128];  // "%s: %d x %d, %d bpp %d Hz"
+    char text[128];     // "%s: %d x %d, %d bpp %d Hz"
+    bool windowedOnly;  // an added size: listed only while "Fullscreen" is unticked
+};
+
+// The controls in keyboard order (Tab goes forward, Shift+Tab back).
+enum DialogControl {
+    CONTROL_MODES,
+    CONTROL_ASPECT,
+    CONTROL_FULLSCREEN,
+    CONTROL_LOOP,
+    CONTROL_ANTI_ALIAS,
+    CONTROL_EXIT,
+    CONTROL_RUN,
+    dialogControlCount
 };
 
 struct SettingsDialog {
@@ -20,7 +33,12 @@ struct SettingsDialog {
     int fullscreenChecked;
     int loopChecked;
     int antiAliasChecked;
+    int focused;         // the DialogControl that keys act on
 };
+
+// Keys the dialog acts on.
+enum DialogKey { DIALOG_KEY_TAB, DIALOG_KEY_BACKTAB, DIALOG_KEY_UP, DIALOG_KEY_DOWN, DIALOG_KEY_SPACE,
+                 DIALOG_KEY_ENTER, DIALOG_KEY_ESCAPE };
 
 extern SettingsDialog settingsDialog;
 extern const char* const aspectLineTexts[3];
@@ -31,13 +49,31 @@ bool displayModePasses(const DisplayMode& mode, bool filterLifted);
 
 // Fills the lists as the dialog opens: every display mode of at least 32
 // bits per pixel that lies between 640 x 360 and 1920 x 1200 (any size when
-// FUCK_KOLV exists), the first one selected; "4:3" selected; "Fullscreen"
-// checked. No suitable mode: "Could not find any suitable display modes".
+// FUCK_KOLV exists), the first shown one selected; "4:3" selected;
+// "Fullscreen" checked; the mode list focused. No suitable mode: "Could not
+// find any suitable display modes".
 void initSettingsDialog(SettingsDialog* dialog);
+
+// Whether a line of the mode list is shown: every line while "Fullscreen"
+// is unticked, only the display's own modes while it is ticked.
+bool modeLineShown(const SettingsDialog* dialog, int line);
+
+// Ticks or unticks "Fullscreen". A selected line that is no longer shown
+// gives way to the first shown line of the same size, else to the first
+// shown line (-1 when there is none).
+void setDialogFullscreen(SettingsDialog* dialog, int checked);
+
+// A key pressed in the dialog: Tab and Shift+Tab move between the controls,
+// the arrows move the selection of a focused list among its shown lines,
+// Space toggles a focused box or presses a focused button, Enter presses
+// Run (the default button), Esc does nothing. Returns 1 for Run, 0 for Exit
+// and -1 while the dialog stays open.
+int pressDialogKey(SettingsDialog* dialog, DialogKey key);
 
 // "Run": writes fullscreen, loopMusic, antiAlias, displayModeIndex,
 // monitorAspect and pictureHeightFraction. Returns 1 (the dialog's result),
-// or 0 after a fatal error that the override let return.
+// or 0 after a fatal error that the override let return. A selected line
+// that is not shown counts as no selection ("Error 7678").
 int pressRunButton(const SettingsDialog* dialog);
 
 // Shows the dialog (or, with the command line's --run, presses Run at once)

@@ -1,6 +1,7 @@
 // The bootstrap window, the show window and the display mode.
 #include "app/window.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/settings_dialog.h"
@@ -15,16 +16,15 @@
 int destroyingBootstrapWindow = 0;
 static PlatformWindow* bootstrapWindow = nullptr;
 static PlatformWindow* showWindow = nullptr;
+static char showWindowFailure[256] = "";  // why openShowWindow last returned 0
 
+// A failure of the show window other than the pixel-format choice; the
+// second line gives the reason.
 void loadWindowEntryPoints() {
     checkWindowExtensions();
     const char* title = antiAlias ? "qiv " : "qiv";
-    if (!openShowWindow(fullscreen, 16, title, 0, 0, antiAlias)) {
-        if (antiAlias)
-            fatalError("Multisample init failed!");
-        else
-            fatalError("window init failed");
-    }
+    if (!openShowWindow(fullscreen, 16, title, 0, 0, antiAlias))
+        fatalErrorf("%s\n%s", antiAlias ? "Multisample init failed!" : "window init failed", showWindowFailure);
 }
 
 void runStartup() {
@@ -62,20 +62,26 @@ int openShowWindow(int fullscreenFlag, int depthBits, const char* title, int, in
         destroyingBootstrapWindow = 0;
     }
     DisplayMode mode;
-    if (!getDisplayMode(displayModeIndex, &mode)) return 0;
+    if (!getDisplayMode(displayModeIndex, &mode)) {
+        std::snprintf(showWindowFailure, sizeof showWindowFailure, "display mode %d is not listed",
+                      displayModeIndex);
+        return 0;
+    }
     GlRequest request = {24, 8, depthBits, 0, multisample ? 4 : 0};
     showWindow = openGlWindow(title, screenWidth, screenHeight, fullscreenFlag != 0, true, mode, request);
     frameWindow = showWindow;
-    if (!showWindow) {
-        // The pixel format could not be had: the same refusal as a failed
-        // format choice.
+    if (showWindow) return 1;
+    std::snprintf(showWindowFailure, sizeof showWindowFailure, "%s", platformVideoError());
+    // No pixel format has what was asked for: the refusal of the format choice.
+    if (lastWindowFailure() == WINDOW_FAILED_PIXEL_FORMAT) {
         if (multisample)
-            fatalError("Did not find any suitable pixelformats with multisampling, try without FSAA");
+            fatalErrorf("Did not find any suitable pixelformats with multisampling, try without FSAA\n%s",
+                        showWindowFailure);
         else
-            fatalError("Did not find any suitable pixelformats without multisampling, try with FSAA");
-        return 0;
+            fatalErrorf("Did not find any suitable pixelformats without multisampling, try with FSAA\n%s",
+                        showWindowFailure);
     }
-    return 1;
+    return 0;
 }
 
 void closeShowWindow() {

@@ -1,5 +1,5 @@
 // The one error-reporting path: message box, then (for fatal errors) the
-// show window is closed, the display restored and the process ends with 0.
+// show window is closed, the display restored and the process ends with 1.
 #include "core/error.h"
 
 #include <cstdarg>
@@ -19,7 +19,7 @@ void fatalError(const char* text) {
     showMessageBox(text, MESSAGE_BOX_ERROR);
     if (errorOverrideSet()) return;
     if (fatalCleanupHook) fatalCleanupHook();
-    std::exit(0);
+    std::exit(1);
 }
 
 void fatalErrorf(const char* format, ...) {

@@ -1,8 +1,9 @@
 #pragma once
 // The one way the program reports a problem: a message box captioned "qiv".
 // A fatal error then closes the show window, restores the display mode and
-// exits with status 0, unless the environment variable FUCK_KOLV exists (any
-// value), in which case it returns to the caller.
+// exits with status 1, so that scripts see the failure, unless the
+// environment variable FUCK_KOLV exists (any value), in which case it returns
+// to the caller.
 
 // Run by a fatal error before the process ends: the window code sets it to
 // close the show window and restore the display mode.

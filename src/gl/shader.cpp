@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/error.h"
+#include "core/file.h"
 
 // ---- module state ---------------------------------------------------------
 static char compileLog[shaderLogSize];
@@ -34,9 +35,11 @@ const ShaderCatalogueEntry shaderCatalogue[8] = {
 };
 
 ShaderSource readShaderFile(const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = findDataFile(path);
     if (!file) {
-        fatalErrorf("Couldn't find file %s", path);
+        char where[4096];
+        describeDataSearch(path, where, sizeof where);
+        fatalErrorf("Couldn't find file %s\n%s", path, where);
         return ShaderSource{"", 0, false};
     }
     std::fseek(file, 0, SEEK_END);

@@ -17,6 +17,11 @@
 float bpm = 131.0f;
 float frozenTime = 0.0f;
 static bool outputOpen = false;
+// A pattern seek lands on the whole millisecond at or below the pattern;
+// until the stream moves off that millisecond the clock reads the pattern
+// itself, never just below it (so a held Page Down steps on every repeat).
+static float seekTarget = 0.0f;
+static int seekTargetMs = -1;  // -1: no pattern seek to hold
 
 static constexpr int freezeSleepMs = 100;
 
@@ -69,6 +74,7 @@ static void onStreamEnd(void*) { streamCallback(nullptr, nullptr, 0, nullptr); }
 // ---- start and stop ---------------------------------------------------------------
 void startMusic(const char* path, float tempo, int loop) {
     if (outputOpen) stopMusic();
+    seekTargetMs = -1;
     clearBandEnergies();
     bpm = tempo;
     int code = openAudioOutput();
@@ -95,6 +101,7 @@ void startMusic(const char* path, float tempo, int loop) {
 }
 
 void stopMusic() {
+    seekTargetMs = -1;
     closeAudioOutput();
     outputOpen = false;
 }
@@ -108,7 +115,12 @@ const char* soundErrorText(int code) {
 
 // ---- the clock and the seeks --------------------------------------------------------
 float showClock() {
-    if (frozenTime == 0.0f) return patternsFromMilliseconds(audioPositionMilliseconds());
+    if (frozenTime == 0.0f) {
+        int ms = audioPositionMilliseconds();
+        if (seekTargetMs >= 0 && ms == seekTargetMs) return seekTarget;
+        seekTargetMs = -1;
+        return patternsFromMilliseconds(ms);
+    }
     // Frozen: hold the stream at the frozen moment (it keeps playing, so the
     // sound repeats the next 100-odd ms) and keep the frame rate low.
     sleepMilliseconds(freezeSleepMs);
@@ -116,6 +128,14 @@ float showClock() {
     return frozenTime;
 }
 
-void seekPattern(float patterns) { seekMilliseconds(millisecondsFromPatterns(patterns)); }
+void seekPattern(float patterns) {
+    int ms = millisecondsFromPatterns(patterns);
+    seekMilliseconds(ms);
+    seekTarget = patterns;
+    seekTargetMs = ms;
+}
 
-void seekMilliseconds(int ms) { seekAudioMilliseconds(ms); }
+void seekMilliseconds(int ms) {
+    seekTargetMs = -1;
+    seekAudioMilliseconds(ms);
+}

@@ -26,12 +26,18 @@ static std::int16_t* samples = nullptr;  // interleaved stereo
 static std::int64_t frameCount = 0;
 static bool loopStream = false;
 
+static std::int64_t deviceHeldFrames = 0;  // what the device still holds when it asks for a buffer
+
 // Shared with the device callback: only touched under the device lock.
+// The position heard is counted from a hold point: the frame the cursor was
+// set to by the last load, seek or pause. Until the device has played past
+// it, the position reads the hold point itself.
 static std::int64_t cursor = 0;          // next frame handed to the device
-static std::int64_t anchorFrame = 0;     // first frame of the last buffer handed over
-static std::int64_t anchorSpan = 0;      // frames in that buffer
+static std::int64_t holdFrame = 0;       // the cursor at the last load, seek or pause
+static std::int64_t handedSinceHold = 0; // frames handed over since then, before the last buffer
+static std::int64_t anchorSpan = 0;      // frames in the last buffer handed over
 static std::uint64_t anchorTicks = 0;    // when it was handed over (microseconds)
-static bool anchored = false;            // a buffer was handed over since the last seek
+static bool anchored = false;            // a buffer was handed over since the hold
 static bool paused = true;
 static bool endReported = false;
 static void (*endHandler)(void* user) = nullptr;
@@ -60,7 +66,7 @@ void mixAudioFrames(std::int16_t* out, int frames) {
         endReported = true;
         if (endHandler) endHandler(endUser);
     }
-    anchorFrame = cursor;
+    if (anchored) handedSinceHold += anchorSpan;
     anchorSpan = frames;
     anchorTicks = platformTicksMicroseconds();
     anchored = true;
@@ -93,9 +99,15 @@ static bool openDevice(const char* driver) {
     want.callback = deviceCallback;
     SDL_AudioSpec have{};
     device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device) return true;
-    SDL_AudioQuit();
-    return false;
+    if (!device) {
+        SDL_AudioQuit();
+        return false;
+    }
+    // While the device asks for one buffer it still plays the one before:
+    // what is handed over now is heard one buffer later. SDL 2 reports no
+    // further latency of the backend.
+    deviceHeldFrames = have.samples;
+    return true;
 }
 
 // Tries the system's devices with stderr silenced: ALSA prints a page of
@@ -138,10 +150,18 @@ void closeAudioOutput() {
     closeAudioStream();
 }
 
+// Makes the cursor the hold point: the position reads it until the device
+// has played past it. Called under the lock.
+static void holdAtCursor() {
+    holdFrame = cursor;
+    handedSinceHold = 0;
+    anchored = false;
+}
+
 void setAudioPaused(bool pause) {
     lockPlayer();
     paused = pause;
-    anchored = false;  // hold at the cursor until the device takes a buffer again
+    holdAtCursor();
     unlockPlayer();
     if (device) SDL_PauseAudioDevice(device, pause ? 1 : 0);
 }
@@ -239,7 +259,7 @@ bool loadAudioStream(const unsigned char* bytes, int size, bool loop, char* reas
     frameCount = frames;
     loopStream = loop;
     cursor = 0;
-    anchored = false;
+    holdAtCursor();
     endReported = false;
     unlockPlayer();
     return true;
@@ -252,7 +272,7 @@ void closeAudioStream() {
     samples = nullptr;
     frameCount = 0;
     cursor = 0;
-    anchored = false;
+    holdAtCursor();
     endReported = false;
     unlockPlayer();
     std::free(old);
@@ -263,13 +283,17 @@ void closeAudioStream() {
 }
 
 // ---- position and seeking -------------------------------------------------------
+// The frame being heard: the frames handed over since the hold point, plus
+// the time since the last buffer was handed over (at most that buffer), less
+// what the device still held then; never before the hold point. A paused
+// device plays nothing: the position is the cursor.
 static std::int64_t positionLocked() {
     if (!samples) return 0;
-    std::int64_t p = cursor;
+    std::int64_t p = paused ? cursor : holdFrame;
     if (anchored && !paused) {
         std::uint64_t elapsed = platformTicksMicroseconds() - anchorTicks;
         std::int64_t ahead = static_cast<std::int64_t>(elapsed * audioRate / 1000000u);
-        p = anchorFrame + std::min(ahead, anchorSpan);
+        p += std::max<std::int64_t>(0, handedSinceHold + std::min(ahead, anchorSpan) - deviceHeldFrames);
     }
     if (loopStream) return frameCount > 0 ? p % frameCount : 0;
     return std::min(p, frameCount);
@@ -291,7 +315,7 @@ void seekAudioMilliseconds(int ms) {
     lockPlayer();
     if (frame >= frameCount) frame = loopStream && frameCount > 0 ? frame % frameCount : frameCount;
     cursor = frame;
-    anchored = false;
+    holdAtCursor();
     if (frame < frameCount) endReported = false;
     unlockPlayer();
 }
@@ -332,6 +356,8 @@ void readAudioSpectrumAt(std::int64_t end, float spectrum[spectrumBins]) {
 // ---- for tests ------------------------------------------------------------------------
 const std::int16_t* audioStreamSamples() { return samples; }
 std::int64_t audioStreamFrames() { return frameCount; }
+
+std::int64_t audioDeviceHeldFrames() { return deviceHeldFrames; }
 
 std::int64_t audioCursorFrames() {
     lockPlayer();

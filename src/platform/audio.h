@@ -30,10 +30,12 @@ void setAudioEndHandler(void (*handler)(void* user), void* user);
 
 void setAudioPaused(bool paused);
 
-// Play position in milliseconds (truncated) and in frames. While playing it
-// advances smoothly between callbacks, never backwards except at a loop
-// wrap, and never past the frames already handed to the device; after a
-// seek it holds the target until the device takes its first buffer there.
+// Play position in milliseconds (truncated) and in frames: the frame being
+// heard, i.e. the frames handed to the device less the buffer it still holds
+// (audioDeviceHeldFrames). While playing it advances smoothly between
+// callbacks, never backwards except at a loop wrap; after a load, a seek or
+// a pause it reads the cursor there until the device has played past it, so
+// a seek reads back at once and never below its target.
 int audioPositionMilliseconds();
 std::int64_t audioPositionFrames();
 
@@ -61,6 +63,9 @@ const std::int16_t* audioStreamSamples();
 std::int64_t audioStreamFrames();
 // The play cursor: the next frame the device will take.
 std::int64_t audioCursorFrames();
+// Frames the device still holds when it asks for a buffer (the obtained
+// buffer size; 0 before the device is open).
+std::int64_t audioDeviceHeldFrames();
 // The device callback's work: writes `frames` stereo frames from the cursor
 // and advances it. Call it only while the device is paused.
 void mixAudioFrames(std::int16_t* out, int frames);

@@ -7,15 +7,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 // ---- module state ---------------------------------------------------------
 static bool videoUp = false;
 static char videoError[256] = "";
+static WindowFailure windowFailure = WINDOW_OPENED;
 void (*messageBoxHook)(const char* text, MessageBoxKind kind) = nullptr;
 
 // Common 32-bit sizes offered after the driver's own modes, so windowed runs
 // and captures at these sizes work anywhere (the offscreen driver reports
-// none of its own).
+// none of its own). They are not modes of the display: windows only.
 struct CommonSize { int width, height; };
 static constexpr CommonSize commonSizes[] = {
     {640, 360}, {640, 480}, {800, 600}, {1024, 576}, {1024, 768}, {1280, 720},
@@ -54,8 +56,8 @@ void shutdownPlatform() {
     videoUp = false;
 }
 
-// The driver's modes with at least a size, in the driver's order.
-static int driverModeCount() { return videoUp ? SDL_GetNumDisplayModes(0) : 0; }
+// ---- the mode list -----------------------------------------------------------------
+static constexpr int maxDriverModes = 256;
 
 static bool driverMode(int n, DisplayMode* mode) {
     SDL_DisplayMode m;
@@ -68,41 +70,52 @@ static bool driverMode(int n, DisplayMode* mode) {
     mode->refreshRate = m.refresh_rate;
     const char* name = SDL_GetDisplayName(0);
     std::snprintf(mode->deviceName, sizeof mode->deviceName, "%s", name ? name : "display");
+    mode->windowedOnly = false;
     return true;
 }
 
-static bool driverListsSize(int width, int height) {
-    int count = driverModeCount();
-    DisplayMode m;
-    for (int i = 0; i < count; ++i)
-        if (driverMode(i, &m) && m.width == width && m.height == height && m.bitsPerPixel >= 32) return true;
-    return false;
+int listDisplayModes(const DisplayMode* driverModes, int driverCount, int desktopWidth, int desktopHeight,
+                     DisplayMode* out, int capacity) {
+    int count = 0;
+    bool realDisplay = false;
+    for (int i = 0; i < driverCount; ++i) {
+        realDisplay = realDisplay || (driverModes[i].width > 0 && driverModes[i].height > 0);
+        if (count < capacity) out[count++] = driverModes[i];
+    }
+    const char* name = driverCount > 0 ? driverModes[0].deviceName : "display";
+    int refresh = driverCount > 0 && driverModes[0].refreshRate > 0 ? driverModes[0].refreshRate : 60;
+    for (const CommonSize& size : commonSizes) {
+        if (realDisplay && (size.width > desktopWidth || size.height > desktopHeight)) continue;
+        bool listed = false;
+        for (int i = 0; i < driverCount; ++i)
+            listed = listed || (driverModes[i].width == size.width && driverModes[i].height == size.height &&
+                                driverModes[i].bitsPerPixel >= 32);
+        if (listed || count == capacity) continue;
+        DisplayMode& m = out[count++];
+        m.width = size.width;
+        m.height = size.height;
+        m.bitsPerPixel = 32;
+        m.refreshRate = refresh;
+        std::snprintf(m.deviceName, sizeof m.deviceName, "%s", name);
+        m.windowedOnly = true;
+    }
+    return count;
 }
 
 bool getDisplayMode(int n, DisplayMode* mode) {
     if (!videoUp || n < 0) return false;
-    int count = driverModeCount();
-    if (n < count) return driverMode(n, mode);
-
-    // Past the driver's list: the common sizes that fit the desktop.
+    static DisplayMode driverModes[maxDriverModes];
+    static DisplayMode listed[maxDriverModes + std::size(commonSizes)];
+    int driverCount = 0;
+    for (int i = 0; i < SDL_GetNumDisplayModes(0) && driverCount < maxDriverModes; ++i)
+        if (driverMode(i, &driverModes[driverCount])) ++driverCount;
     SDL_DisplayMode desktop;
-    bool haveDesktop = SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0;
-    int k = count;
-    for (const CommonSize& size : commonSizes) {
-        if (haveDesktop && (size.width > desktop.w || size.height > desktop.h)) continue;
-        if (driverListsSize(size.width, size.height)) continue;
-        if (k == n) {
-            mode->width = size.width;
-            mode->height = size.height;
-            mode->bitsPerPixel = 32;
-            mode->refreshRate = haveDesktop && desktop.refresh_rate > 0 ? desktop.refresh_rate : 60;
-            const char* name = SDL_GetDisplayName(0);
-            std::snprintf(mode->deviceName, sizeof mode->deviceName, "%s", name ? name : "display");
-            return true;
-        }
-        ++k;
-    }
-    return false;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) desktop.w = desktop.h = 0;
+    int count = listDisplayModes(driverModes, driverCount, desktop.w, desktop.h, listed,
+                                 static_cast<int>(std::size(listed)));
+    if (n >= count) return false;
+    *mode = listed[n];
+    return true;
 }
 
 // ---- windows --------------------------------------------------------------------
@@ -112,8 +125,31 @@ struct PlatformWindow {
     bool fullscreen;
 };
 
+WindowFailure lastWindowFailure() { return windowFailure; }
+
+// After a window or context failed: whether the requested pixel format was
+// the cause, i.e. the same window and a context can be made with the default
+// attributes. (SDL's own texts for this differ from driver to driver.)
+static bool formatWasTheCause(const char* title, int width, int height, Uint32 flags) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_Window* probe = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    SDL_GLContext context = probe ? SDL_GL_CreateContext(probe) : nullptr;
+    if (context) SDL_GL_DeleteContext(context);
+    if (probe) SDL_DestroyWindow(probe);
+    return context != nullptr;
+}
+
+static PlatformWindow* failWindow(WindowFailure kind, SDL_Window* window, SDL_GLContext context) {
+    windowFailure = kind;
+    if (context) SDL_GL_DeleteContext(context);
+    if (window) SDL_DestroyWindow(window);
+    return nullptr;
+}
+
 PlatformWindow* openGlWindow(const char* title, int width, int height, bool fullscreen, bool visible,
                              const DisplayMode& mode, const GlRequest& request) {
+    windowFailure = WINDOW_OPENED;
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     int channelBits = request.colorBits >= 24 ? 8 : 5;
@@ -127,44 +163,52 @@ PlatformWindow* openGlWindow(const char* title, int width, int height, bool full
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, request.samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, request.samples);
 
+    // Full screen only at a size the display really has: SDL would otherwise
+    // switch to the next larger mode and the picture would fill a corner.
+    SDL_DisplayMode fullscreenMode = {};
+    if (fullscreen) {
+        SDL_DisplayMode wanted = {SDL_PIXELFORMAT_RGB888, mode.width, mode.height, mode.refreshRate, nullptr};
+        if (!SDL_GetClosestDisplayMode(0, &wanted, &fullscreenMode)) {
+            setVideoError("display mode");
+            return failWindow(WINDOW_FAILED, nullptr, nullptr);
+        }
+        if (mode.windowedOnly || fullscreenMode.w != mode.width || fullscreenMode.h != mode.height) {
+            std::snprintf(videoError, sizeof videoError, "display mode: the display has no %d x %d mode",
+                          mode.width, mode.height);
+            return failWindow(WINDOW_FAILED, nullptr, nullptr);
+        }
+    }
+
     Uint32 flags = SDL_WINDOW_OPENGL | (visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
     SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window) {
         setVideoError("window");
-        return nullptr;
+        bool format = formatWasTheCause(title, width, height, flags);
+        return failWindow(format ? WINDOW_FAILED_PIXEL_FORMAT : WINDOW_FAILED, nullptr, nullptr);
     }
-    if (fullscreen) {
-        SDL_DisplayMode m = {};
-        SDL_DisplayMode wanted = {SDL_PIXELFORMAT_RGB888, mode.width, mode.height, mode.refreshRate, nullptr};
-        if (!SDL_GetClosestDisplayMode(0, &wanted, &m) || SDL_SetWindowDisplayMode(window, &m) != 0) {
-            setVideoError("display mode");
-            SDL_DestroyWindow(window);
-            return nullptr;
-        }
+    if (fullscreen && SDL_SetWindowDisplayMode(window, &fullscreenMode) != 0) {
+        setVideoError("display mode");
+        return failWindow(WINDOW_FAILED, window, nullptr);
     }
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
         setVideoError("GL context");
         SDL_DestroyWindow(window);
-        return nullptr;
+        bool format = formatWasTheCause(title, width, height, flags);
+        return failWindow(format ? WINDOW_FAILED_PIXEL_FORMAT : WINDOW_FAILED, nullptr, nullptr);
     }
     if (SDL_GL_MakeCurrent(window, context) != 0) {
         setVideoError("GL context");
-        SDL_GL_DeleteContext(context);
-        SDL_DestroyWindow(window);
-        return nullptr;
+        return failWindow(WINDOW_FAILED, window, context);
     }
     // The pixel format must really have what was asked for.
-    int alpha = 0, depth = 0, samples = 0;
-    SDL_GL_GetAttribute(SDL_GL_ALPHA_SIZE, &alpha);
+    int depth = 0, samples = 0;
     SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth);
     SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
     if (depth < request.depthBits || (request.samples > 0 && samples < request.samples)) {
         std::snprintf(videoError, sizeof videoError, "pixel format: got depth %d, %d samples", depth, samples);
-        SDL_GL_DeleteContext(context);
-        SDL_DestroyWindow(window);
-        return nullptr;
+        return failWindow(WINDOW_FAILED_PIXEL_FORMAT, window, context);
     }
     return new PlatformWindow{window, context, fullscreen};
 }

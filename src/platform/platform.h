@@ -11,6 +11,7 @@ struct DisplayMode {
     int bitsPerPixel;
     int refreshRate;
     char deviceName[32];
+    bool windowedOnly = false;  // an added common size: windows only, the display cannot switch to it
 };
 
 // Brings up SDL video. Returns false when no display can be reached (no X or
@@ -19,10 +20,18 @@ bool initPlatformVideo();
 void shutdownPlatform();
 const char* platformVideoError();
 
-// Mode n of the primary display, like an enumeration index: the modes the
-// driver reports, then the common 32-bit sizes that fit the display and are
-// not listed yet. Returns false past the end.
+// Mode n of the primary display, like an enumeration index: the list made by
+// listDisplayModes from the driver's modes. Returns false past the end.
 bool getDisplayMode(int n, DisplayMode* mode);
+
+// The display-mode list: the driver's modes in its order, then the common
+// 32-bit sizes from 640 x 360 to 1920 x 1200 that it does not list at 32
+// bits, marked windowedOnly. With a real display only the sizes that fit on
+// its desktop are added; a driver without one (the offscreen driver's single
+// 0 x 0 mode) gets them all. Writes at most `capacity` modes to out and
+// returns how many it wrote.
+int listDisplayModes(const DisplayMode* driverModes, int driverCount, int desktopWidth, int desktopHeight,
+                     DisplayMode* out, int capacity);
 
 // ---- windows with a GL context ------------------------------------------
 struct GlRequest {
@@ -37,10 +46,18 @@ struct PlatformWindow;  // an SDL window with its GL context
 
 // Creates a window whose client area is width x height, with a current GL
 // compatibility context meeting `request`. Full screen switches the display
-// to `mode`; a hidden window only serves to get a context. Returns null on
-// failure (see platformVideoError).
+// to `mode`, which must be a mode the display has at exactly that size; a
+// hidden window only serves to get a context. Returns null on failure, with
+// the reason in platformVideoError and its kind in lastWindowFailure.
 PlatformWindow* openGlWindow(const char* title, int width, int height, bool fullscreen, bool visible,
                              const DisplayMode& mode, const GlRequest& request);
+
+// WINDOW_FAILED_PIXEL_FORMAT: no pixel format has what was asked (the window
+// or context cannot be made with the requested attributes but can with the
+// defaults, or the context lacks the depth or samples); WINDOW_FAILED:
+// anything else (window, full-screen switch, context).
+enum WindowFailure { WINDOW_OPENED, WINDOW_FAILED_PIXEL_FORMAT, WINDOW_FAILED };
+WindowFailure lastWindowFailure();
 void closeGlWindow(PlatformWindow* window);
 void swapWindowBuffers(PlatformWindow* window);
 void showPlatformCursor(bool visible);

@@ -237,18 +237,22 @@ Texture* createSolidTexture(int width, int height, unsigned char r, unsigned cha
 void uploadFilteredMipmaps(int width, int height, unsigned char* pixels) {
     void* mark = tempmalloc(0);
 
-    float weights[mipmapTaps];
-    float sum = 0.0f;
+    // Only x is taken in single precision (with the factor pi / 2.2 as a
+    // single-precision constant); the sine, the window and the normalisation
+    // are worked out in double and the weights stored as floats.
+    double taps[mipmapTaps];
+    double sum = 0.0;
     constexpr float tapScale = static_cast<float>(std::numbers::pi / 2.2);
     for (int i = 0; i < mipmapTaps; ++i) {
         float u = static_cast<float>(i) - 7.5f;
         float x = std::fabs(u * tapScale);
-        float s = x < 0.0001f ? 1.0f : std::sin(x) / x;
-        float window = std::cos(u * static_cast<float>(std::numbers::pi) / 16.0f);
-        weights[i] = window * window * s;
-        sum += weights[i];
+        double s = x < 0.0001f ? 1.0 : std::sin(static_cast<double>(x)) / x;
+        double window = std::cos(u * std::numbers::pi / 16.0);
+        taps[i] = window * window * s;
+        sum += taps[i];
     }
-    for (float& w : weights) w /= sum;
+    float weights[mipmapTaps];
+    for (int i = 0; i < mipmapTaps; ++i) weights[i] = static_cast<float>(taps[i] / sum);
 
     std::size_t planeSize = static_cast<std::size_t>(width) * height;
     std::size_t workSize = static_cast<std::size_t>(width + 16) * (height + 16);

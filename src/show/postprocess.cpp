@@ -17,6 +17,15 @@ RenderTarget* glowTarget = nullptr;
 RenderTarget* glowScratchTarget = nullptr;
 RenderTarget* zoomTarget = nullptr;
 RenderTarget* zoomScratchTarget = nullptr;
+bool blurUsesHalfLevel = true;
+// Framebuffers onto the half-size level of the blur's scratch targets.
+struct HalfLevel {
+    GLuint texture;
+    GLuint framebuffer;
+};
+constexpr int halfLevelCount = 8;
+static HalfLevel halfLevels[halfLevelCount];
+static int nextHalfLevel = 0;  // the slot a new target takes (the oldest)
 static RenderTarget* spareTarget = nullptr;      // created, never drawn into
 static RenderTarget* spareHalfTarget = nullptr;  // created, never drawn into
 
@@ -65,33 +74,67 @@ static void clearColour() {
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
-// One direction of the blur: reads from's colour texture into the current target.
-static void drawBlurPass(const RenderTarget* from, float stepX, float stepY, float bias, float scale) {
+// A framebuffer onto level 1 (the half-size level) of a target's colour
+// texture, made on first use; the level is (re)defined then.
+static GLuint halfLevelFramebuffer(const RenderTarget* target) {
+    for (const HalfLevel& h : halfLevels)
+        if (h.texture == target->colorTexture) return h.framebuffer;
+    HalfLevel& h = halfLevels[nextHalfLevel];
+    nextHalfLevel = (nextHalfLevel + 1) % halfLevelCount;
+    if (h.framebuffer) glDeleteFramebuffersEXT(1, &h.framebuffer);
+    h.texture = target->colorTexture;
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glBindTexture(GL_TEXTURE_2D, h.texture);
+    glTexImage2D(GL_TEXTURE_2D, 1, GL_RGBA, std::max(target->width / 2, 1), std::max(target->height / 2, 1), 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffersEXT(1, &h.framebuffer);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, h.framebuffer);
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, h.texture, 1);
+    return h.framebuffer;
+}
+
+// One direction of the blur: reads from's colour texture (the level bound
+// as its base) into the current target.
+static void drawBlurPass(const RenderTarget* from, int level, float stepX, float stepY, float bias, float scale) {
     glUseProgramObjectARB(blurProgram);
     setSampler(blurProgram, "t_color", 0);
     bindTextureUnit(from->colorTexture, 0, GL_TEXTURE_2D, targetSampling);
+    if (level) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, level);
     glUniform2fARB(glGetUniformLocationARB(blurProgram, "radius"), stepX, stepY);
     setUniform(blurProgram, "bias", bias);
     setUniform(blurProgram, "scale", scale);
     drawFullscreenQuad();
+    if (level) {
+        glActiveTextureARB(GL_TEXTURE0_ARB);
+        glBindTexture(GL_TEXTURE_2D, from->colorTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    }
     glUseProgramObjectARB(0);
 }
 
+// The horizontal pass reads the source at full size and writes the
+// half-size level of scratch; the vertical pass reads that level and writes
+// the source at full size (see blur.fs). The half-size level averages every
+// two rows, so the vertical pass skips none, and the horizontal pass, at a
+// quarter of the pixels, can afford taps over the glow's whole width.
 void blurTarget(RenderTarget* source, RenderTarget* scratch, float bias, float scale) {
+    int level = blurUsesHalfLevel ? 1 : 0;
     pushMatrices();
 
     pushRenderTarget(scratch);
+    if (level) glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, halfLevelFramebuffer(scratch));
     resetPassState(nullptr);
-    clearColour();
     beginOverlay(RF_NO_DEPTH_TEST);
+    if (level) glViewport(0, 0, std::max(scratch->width / 2, 1), std::max(scratch->height / 2, 1));
+    clearColour();
     disableTextureUnits();
-    drawBlurPass(source, 2.0f / static_cast<float>(source->width), 0.0f, bias, scale);
+    drawBlurPass(source, 0, 2.0f / static_cast<float>(source->width), 0.0f, bias, scale);
     popRenderTarget();
 
     pushRenderTarget(source);
     clearColour();
     beginOverlay(RF_NO_DEPTH_TEST);
-    drawBlurPass(scratch, 0.0f, 2.0f / static_cast<float>(source->height), bias, scale);
+    drawBlurPass(scratch, level, 0.0f, 2.0f / static_cast<float>(source->height), bias, scale);
     popRenderTarget();
 
     popMatrices();

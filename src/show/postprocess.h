@@ -39,7 +39,14 @@ extern RenderTarget* zoomScratchTarget;
 void createPostProcessTargets(int width, int height);
 
 // Blurs source in place: horizontally into scratch (same size), then
-// vertically back into source. The stack and both matrices are unchanged.
+// vertically back into source. The horizontal pass writes the half-size
+// level (level 1) of scratch's colour texture, where the intermediate then
+// is, and the vertical pass reads it; the kernel (blur.fs) is made for that,
+// so the glow reaches as far as the radius of two source texels implies
+// without skipping a texel. With blurUsesHalfLevel false both passes work at
+// full size (for timing the previous one-texel kernel against it). The
+// stack and both matrices are unchanged.
+extern bool blurUsesHalfLevel;
 void blurTarget(RenderTarget* source, RenderTarget* scratch, float bias, float scale);
 
 // Precondition: the stack holds only the window and mainTarget holds the

@@ -1,12 +1,17 @@
-// The command line: capture-mode test and the dialog presets.
+// The command line: the capture switch, the options, the dialog presets on a
+// fixture mode list, and every command line of the README.
 #include "app/command_line.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/settings_dialog.h"
+#include "test_support.h"
 
 namespace {
 
@@ -21,26 +26,46 @@ Parsed parse(std::vector<std::string> args) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     Parsed p{};
-    char error[256] = "";
+    char error[1024] = "";
     p.ok = parseCommandLine(static_cast<int>(argv.size()), argv.data(), &p.line, error, sizeof error);
     p.error = error;
     return p;
 }
 
-TEST(CommandLine, OnlyExactDwSelectsCapture) {
+std::string joined(const std::vector<std::string>& args) {
+    std::string s;
+    for (const std::string& a : args) s += "'" + a + "' ";
+    return s.empty() ? "(none)" : s;
+}
+
+TEST(CommandLine, CaptureIsExactlyDwGivenFirstAndNearMissesAreRefused) {
+    // A refused command line ends the program with status 2 before anything
+    // opens; a mistyped capture switch must not start a normal show.
     struct Case {
         std::vector<std::string> args;
+        bool accepted;
         int capture;
+        const char* says;  // part of the reason when refused
     } cases[] = {
-        {{"dw"}, 1}, {{}, 0}, {{"DW"}, 0}, {{"dw "}, 0}, {{"-dw"}, 0}, {{"dwx"}, 0}, {{"dw", "--run"}, 1},
+        {{"dw"}, true, 1, ""},
+        {{}, true, 0, ""},
+        {{"dw", "--run", "--windowed"}, true, 1, ""},
+        {{"--run"}, true, 0, ""},
+        {{"DW"}, false, 0, "capture mode is exactly dw"},
+        {{"dw "}, false, 0, "capture mode is exactly dw"},
+        {{"-dw"}, false, 0, "capture mode is exactly dw"},
+        {{"dwx"}, false, 0, "unknown option 'dwx'"},
+        {{"--run", "dw"}, false, 0, "dw must come first"},
+        {{"dw", "dw"}, false, 0, "dw must come first"},
     };
     for (const Case& c : cases) {
         Parsed p = parse(c.args);
-        // Arguments that are not options are refused, but "dw" is never one of them.
-        if (c.capture) {
-            ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_EQ(p.ok, c.accepted) << joined(c.args) << p.error;
+        if (c.accepted) {
+            EXPECT_EQ(p.line.captureMode, c.capture) << joined(c.args);
+        } else {
+            EXPECT_NE(p.error.find(c.says), std::string::npos) << joined(c.args) << p.error;
         }
-        EXPECT_EQ(p.line.captureMode, c.capture) << (c.args.empty() ? "(empty)" : c.args[0]);
     }
 }
 
@@ -55,6 +80,7 @@ TEST(CommandLine, ReadsEveryPreset) {
     EXPECT_EQ(p.line.antiAlias, 1);
     EXPECT_EQ(p.line.run, 1);
     EXPECT_EQ(p.line.captureMode, 0);
+    EXPECT_EQ(parse({"--list-modes"}).line.listModes, 1);
 }
 
 TEST(CommandLine, RefusesBadOptionsNamingThem) {
@@ -64,48 +90,127 @@ TEST(CommandLine, RefusesBadOptionsNamingThem) {
     } cases[] = {
         {{"--bogus"}, "--bogus"},       {{"--size"}, "--size"},         {{"--size", "1280"}, "--size"},
         {{"--size", "x720"}, "--size"}, {{"--size", "12a0x720"}, "--size"}, {{"--mode", "-1"}, "--mode"},
-        {{"--aspect", "5:4"}, "--aspect"}, {{"dw", "dw"}, "dw"},
+        {{"--aspect", "5:4"}, "--aspect"}, {{"--size", "640x360", "--mode", "0"}, "--size and --mode"},
     };
     for (const Case& c : cases) {
         Parsed p = parse(c.args);
-        EXPECT_FALSE(p.ok) << c.args[0];
+        EXPECT_FALSE(p.ok) << joined(c.args);
         EXPECT_NE(p.error.find(c.named), std::string::npos) << p.error;
     }
 }
 
+// A display with two modes of its own (one listed twice) and the added
+// sizes for windowed runs.
 SettingsDialog dialogWithModes() {
     SettingsDialog d{};
-    const int sizes[][2] = {{640, 360}, {1280, 720}, {1280, 720}, {1920, 1080}};
-    for (int k = 0; k < 4; ++k) d.modes[k] = DialogModeLine{10 + k, sizes[k][0], sizes[k][1], "x"};
-    d.modeCount = 4;
+    struct Line {
+        int width, height;
+        bool windowedOnly;
+    } lines[] = {{1920, 1080, false}, {1280, 720, false}, {1280, 720, false}, {640, 360, true}, {800, 600, true}};
+    for (int k = 0; k < 5; ++k)
+        d.modes[k] = DialogModeLine{10 + k, lines[k].width, lines[k].height, "x", lines[k].windowedOnly};
+    d.modeCount = 5;
     d.selectedMode = 0;
     d.selectedAspect = 0;
     d.fullscreenChecked = 1;
     return d;
 }
 
-TEST(CommandLine, PresetsSelectTheFirstModeOfASize) {
-    SettingsDialog d = dialogWithModes();
-    Parsed p = parse({"--size", "1280x720", "--aspect", "16:9", "--windowed"});
-    char error[256];
-    ASSERT_TRUE(applyCommandLinePresets(&p.line, &d, error, sizeof error));
-    EXPECT_EQ(d.selectedMode, 1);
-    EXPECT_EQ(d.selectedAspect, 2);
-    EXPECT_EQ(d.fullscreenChecked, 0);
+struct PresetResult {
+    bool ok;
+    int selected;
+    std::string error;
+};
 
-    Parsed byIndex = parse({"--mode", "3"});
-    ASSERT_TRUE(applyCommandLinePresets(&byIndex.line, &d, error, sizeof error));
-    EXPECT_EQ(d.selectedMode, 3);
+PresetResult preset(std::vector<std::string> args, SettingsDialog d = dialogWithModes()) {
+    Parsed p = parse(args);
+    EXPECT_TRUE(p.ok) << p.error;
+    char error[1024] = "";
+    bool ok = applyCommandLinePresets(&p.line, &d, error, sizeof error);
+    return PresetResult{ok, d.selectedMode, error};
 }
 
-TEST(CommandLine, PresetsRefuseUnlistedModes) {
-    SettingsDialog d = dialogWithModes();
-    char error[256];
-    Parsed size = parse({"--size", "800x600"});
-    EXPECT_FALSE(applyCommandLinePresets(&size.line, &d, error, sizeof error));
-    EXPECT_NE(std::string(error).find("800x600"), std::string::npos);
-    Parsed index = parse({"--mode", "4"});
-    EXPECT_FALSE(applyCommandLinePresets(&index.line, &d, error, sizeof error));
+TEST(CommandLine, PresetsChooseAmongTheLinesShownForTheirWindowChoice) {
+    struct Case {
+        std::vector<std::string> args;
+        int selected;  // -1: refused
+        const char* says;
+    } cases[] = {
+        {{"--size", "1280x720"}, 1, ""},
+        {{"--size", "1280x720", "--windowed"}, 1, ""},
+        {{"--size", "640x360", "--windowed"}, 3, ""},
+        {{"--mode", "2"}, 2, ""},
+        {{"--mode", "4", "--windowed"}, 4, ""},
+        {{"--windowed"}, 0, ""},
+        // The added sizes are for windows only: full screen there is refused.
+        {{"--size", "640x360"}, -1, "no listed display mode is 640x360 for full screen"},
+        {{"--size", "640x360", "--fullscreen"}, -1, "with --windowed also: 640x360, 800x600"},
+        {{"--mode", "3"}, -1, "display mode 3 is for windowed runs only"},
+        {{"--mode", "5", "--windowed"}, -1, "no display mode 5 (the list has 5, numbered from 0)"},
+        // A size no line has lists the sizes there are.
+        {{"--size", "99x99", "--windowed"}, -1, "sizes listed: 1920x1080, 1280x720, 640x360, 800x600"},
+        {{"--size", "99x99"}, -1, "full-screen sizes: 1920x1080, 1280x720"},
+    };
+    for (const Case& c : cases) {
+        PresetResult r = preset(c.args);
+        EXPECT_EQ(r.ok, c.selected >= 0) << joined(c.args) << r.error;
+        if (c.selected >= 0) {
+            EXPECT_EQ(r.selected, c.selected) << joined(c.args);
+        } else {
+            EXPECT_NE(r.error.find(c.says), std::string::npos) << joined(c.args) << r.error;
+        }
+    }
+}
+
+TEST(CommandLine, RunningFullScreenWithoutAFullScreenModeIsRefused) {
+    // Without a real display every line is for windowed runs only.
+    SettingsDialog d{};
+    d.modes[0] = DialogModeLine{0, 640, 360, "a", true};
+    d.modeCount = 1;
+    d.selectedMode = -1;
+    d.fullscreenChecked = 1;
+    PresetResult r = preset({"dw", "--run"}, d);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("add --windowed"), std::string::npos) << r.error;
+    r = preset({"dw", "--run", "--windowed"}, d);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.selected, 0);
+}
+
+// Every command line of the README that runs the program, as written: it
+// parses, and where it presets a mode that mode is listed here without a
+// display (the README's commands are the ones a new user tries first).
+TEST(CommandLine, EveryCommandOfTheReadmeRunsAsWritten) {
+    ASSERT_TRUE(openTestGl());
+    SettingsDialog listed{};
+    initSettingsDialog(&listed);
+    std::ifstream readme(std::string(QIV_SOURCE_DIR) + "/README.md");
+    ASSERT_TRUE(readme.good());
+    std::string text;
+    int commands = 0;
+    while (std::getline(readme, text)) {
+        // A runnable line names ./qiv or ./scripts/run, outside the usage
+        // synopsis (whose brackets mark alternatives).
+        std::string program;
+        for (const char* name : {"./qiv", "./scripts/run"}) {
+            size_t at = text.find(std::string(name) + " ");
+            if (at != std::string::npos && text.find('[') == std::string::npos)
+                program = text.substr(at + std::strlen(name));
+        }
+        if (program.empty()) continue;
+        size_t end = program.find_first_of("`#");
+        if (end != std::string::npos) program.resize(end);
+        std::istringstream words(program);
+        std::vector<std::string> args;
+        for (std::string w; words >> w;) args.push_back(w);
+        ++commands;
+        Parsed p = parse(args);
+        ASSERT_TRUE(p.ok) << text << "\n" << p.error;
+        SettingsDialog d = listed;
+        char error[1024] = "";
+        EXPECT_TRUE(applyCommandLinePresets(&p.line, &d, error, sizeof error)) << text << "\n" << error;
+    }
+    EXPECT_GE(commands, 3) << "the README's commands were not found";
 }
 
 }  // namespace

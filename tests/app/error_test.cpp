@@ -1,4 +1,4 @@
-// The error-reporting path: fatal errors end the process with status 0
+// The error-reporting path: fatal errors end the process with status 1
 // unless the override exists; formatted texts are cut to their buffer.
 #include "core/error.h"
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-TEST(ErrorDeathTest, FatalErrorExitsWithZeroAfterItsMessage) {
+TEST(ErrorDeathTest, FatalErrorExitsWithOneAfterItsMessage) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -20,7 +20,7 @@ TEST(ErrorDeathTest, FatalErrorExitsWithZeroAfterItsMessage) {
             messageBoxHook = nullptr;
             fatalErrorf("error opening file: %s", "data/missing.jpg");
         },
-        testing::ExitedWithCode(0), "qiv: error opening file: data/missing.jpg");
+        testing::ExitedWithCode(1), "qiv: error opening file: data/missing.jpg");
 }
 
 TEST(Error, OverrideReturnsEvenWhenEmpty) {

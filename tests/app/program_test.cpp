@@ -1,6 +1,7 @@
 // The real program, run as a child process: it starts unattended, reaches
-// the main loop and ends cleanly on a quit; a fatal error ends it with its
-// message and status 0; a bad command line or a missing display are refused.
+// the main loop and ends cleanly on a quit, also from a folder without data;
+// a fatal error ends it with its message and status 1; a bad command line or
+// a missing display are refused.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -24,7 +25,21 @@ struct ProgramRun {
     int status;
     bool aliveWhenSignalled;
     std::string err;
+    std::string out;
 };
+
+std::string readAndRemove(const std::string& path) {
+    std::string text;
+    FILE* f = fopen(path.c_str(), "r");
+    if (f) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+        fclose(f);
+    }
+    std::remove(path.c_str());
+    return text;
+}
 
 // Runs build/qiv with `args` in `cwd`, the environment cleared but for
 // `env`. With signalAfterMs > 0 it sends SIGTERM after that time.
@@ -33,10 +48,13 @@ ProgramRun runProgram(const std::vector<std::string>& args, const std::vector<st
     std::string program = std::string(QIV_BUILD_DIR) + "/qiv";
     // One file per test process: ctest runs these tests in parallel.
     std::string errPath = testing::TempDir() + "qiv_program_stderr_" + std::to_string(getpid());
+    std::string outPath = testing::TempDir() + "qiv_program_stdout_" + std::to_string(getpid());
     pid_t pid = fork();
     if (pid == 0) {
         int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(fd, 2);
+        int outFd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(outFd, 1);
         if (chdir(cwd.c_str()) != 0) _exit(99);
         std::vector<char*> argv{program.data()};
         std::vector<std::string> a = args, e = env;
@@ -48,7 +66,7 @@ ProgramRun runProgram(const std::vector<std::string>& args, const std::vector<st
         execve(program.c_str(), argv.data(), envp.data());
         _exit(98);
     }
-    ProgramRun run{false, -1, false, ""};
+    ProgramRun run{false, -1, false, "", ""};
     auto start = std::chrono::steady_clock::now();
     bool signalled = false;
     int wstatus = 0;
@@ -71,14 +89,8 @@ ProgramRun runProgram(const std::vector<std::string>& args, const std::vector<st
     }
     run.exited = WIFEXITED(wstatus);
     run.status = run.exited ? WEXITSTATUS(wstatus) : -1;
-    FILE* f = fopen(errPath.c_str(), "r");
-    if (f) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) run.err.append(buffer, n);
-        fclose(f);
-    }
-    std::remove(errPath.c_str());
+    run.err = readAndRemove(errPath);
+    run.out = readAndRemove(outPath);
     return run;
 }
 
@@ -96,32 +108,74 @@ TEST(Program, ReachesTheMainLoopAndQuitsCleanlyOnSigterm) {
     EXPECT_EQ(run.err.find("qiv: error"), std::string::npos) << run.err;
 }
 
-TEST(Program, FatalErrorShowsItsMessageAndExitsWithZero) {
-    // A working directory without the soundtrack: the start of the music fails.
-    std::string dir = testing::TempDir() + "qiv_no_soundtrack_" + std::to_string(getpid());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir + "/data");
-    std::filesystem::copy(std::string(QIV_BUILD_DIR) + "/data", dir + "/data",
-                          std::filesystem::copy_options::recursive);
-    std::filesystem::remove(dir + "/data/soundtrack.mp3");
-    ProgramRun run = runProgram(unattended, headless, dir, 0);
-    EXPECT_TRUE(run.exited);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.err.find("qiv: error opening file: data/soundtrack.mp3"), std::string::npos) << run.err;
-    std::filesystem::remove_all(dir);
+// A fresh folder as the working directory, removed afterwards.
+struct WorkFolder {
+    std::string path;
+    explicit WorkFolder(const char* name) : path(testing::TempDir() + name + std::to_string(getpid())) {
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+        path = std::filesystem::canonical(path).string();
+    }
+    ~WorkFolder() { std::filesystem::remove_all(path); }
+};
+
+TEST(Program, FromAFolderWithoutDataItReadsTheDataBesideTheProgram) {
+    WorkFolder folder("qiv_elsewhere_");
+    ProgramRun run = runProgram(unattended, headless, folder.path, 8000);
+    EXPECT_TRUE(run.aliveWhenSignalled) << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("qiv: error"), std::string::npos) << run.err;
+}
+
+TEST(Program, FatalErrorShowsItsMessageAndExitsWithOne) {
+    // A working directory whose data folder lacks the soundtrack, or holds a
+    // folder of that name: the start of the music fails.
+    for (bool folderInTheWay : {false, true}) {
+        WorkFolder folder("qiv_no_soundtrack_");
+        std::filesystem::copy(std::string(QIV_BUILD_DIR) + "/data", folder.path + "/data",
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::remove(folder.path + "/data/soundtrack.mp3");
+        if (folderInTheWay) std::filesystem::create_directory(folder.path + "/data/soundtrack.mp3");
+        ProgramRun run = runProgram(unattended, headless, folder.path, 0);
+        EXPECT_TRUE(run.exited);
+        EXPECT_EQ(run.status, 1) << run.err;
+        std::string where = "looked in " + folder.path + "/data";
+        if (folderInTheWay) where += " (soundtrack.mp3 there is a folder)";
+        EXPECT_NE(run.err.find("qiv: error opening file: data/soundtrack.mp3\n" + where + "\n"), std::string::npos)
+            << run.err;
+    }
 }
 
 TEST(Program, BadCommandLineIsRefusedBeforeAnythingOpens) {
     struct Case {
         std::vector<std::string> args;
         const char* named;
-    } cases[] = {{{"--frobnicate"}, "--frobnicate"}, {{"--size", "99x99", "--run"}, "99x99"}};
+    } cases[] = {{{"--frobnicate"}, "--frobnicate"},
+                 {{"--size", "99x99", "--run"}, "99x99"},
+                 {{"-dw", "--run", "--windowed"}, "capture mode is exactly dw"},
+                 {{"DW"}, "capture mode is exactly dw"},
+                 {{"--run", "dw"}, "dw must come first"},
+                 {{"dw", "--run"}, "add --windowed"}};
     for (const Case& c : cases) {
         ProgramRun run = runProgram(c.args, headless, QIV_BUILD_DIR, 0);
         EXPECT_EQ(run.status, 2) << run.err;
         EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("usage: qiv"), std::string::npos) << run.err;
     }
+}
+
+TEST(Program, ListsTheModesNumberedAsModeTakesThem) {
+    // Without a display: the common sizes, for windowed runs, from 0.
+    ProgramRun run = runProgram({"--list-modes"}, headless, QIV_BUILD_DIR, 0);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.find("  0  "), 0u) << run.out;
+    EXPECT_NE(run.out.find(": 640 x 360, 32 bpp 60 Hz  (windowed only)\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(": 1280 x 720, 32 bpp 60 Hz  (windowed only)\n"), std::string::npos) << run.out;
+    // One line per mode, numbered 0, 1, 2, ... as --mode takes them.
+    int expected = 0;
+    for (size_t at = 0; at < run.out.size(); at = run.out.find('\n', at) + 1, ++expected)
+        EXPECT_EQ(std::atoi(run.out.c_str() + at), expected) << run.out;
+    EXPECT_EQ(expected, 13) << run.out;
 }
 
 TEST(Program, NoDisplaySaysSoAndHowToRenderHeadless) {

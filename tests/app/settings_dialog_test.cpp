@@ -12,6 +12,11 @@
 
 namespace {
 
+DisplayMode fixtureMode(int width, int height, int bits) {
+    DisplayMode m = {width, height, bits, 60, "fixture", false};
+    return m;
+}
+
 TEST(SettingsDialog, ModeFilter) {
     struct Case {
         int width, height, bits;
@@ -22,10 +27,50 @@ TEST(SettingsDialog, ModeFilter) {
         {1280, 720, 16, false, false},
     };
     for (const Case& c : cases) {
-        DisplayMode m = {c.width, c.height, c.bits, 60, "d"};
+        DisplayMode m = fixtureMode(c.width, c.height, c.bits);
         EXPECT_EQ(displayModePasses(m, false), c.plain) << c.width << "x" << c.height << "x" << c.bits;
         EXPECT_EQ(displayModePasses(m, true), c.lifted) << c.width << "x" << c.height << "x" << c.bits;
     }
+}
+
+TEST(SettingsDialog, TheModeListAddsCommonSizesForWindowsOnly) {
+    struct Added {
+        int width, height;
+    };
+    // A real display: its own modes first, in its order, then the common
+    // sizes it lacks at 32 bits that fit on its 1280 x 1024 desktop.
+    const DisplayMode real[] = {fixtureMode(1280, 1024, 32), fixtureMode(1024, 768, 32), fixtureMode(800, 600, 16)};
+    DisplayMode out[64];
+    int count = listDisplayModes(real, 3, 1280, 1024, out, 64);
+    const Added addedToReal[] = {{640, 360}, {640, 480}, {800, 600}, {1024, 576}, {1280, 720}, {1280, 800}};
+    ASSERT_EQ(count, 3 + 6);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(out[k].width, real[k].width) << k;
+        EXPECT_FALSE(out[k].windowedOnly) << k;
+    }
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(out[3 + k].width, addedToReal[k].width) << k;
+        EXPECT_EQ(out[3 + k].height, addedToReal[k].height) << k;
+        EXPECT_EQ(out[3 + k].bitsPerPixel, 32);
+        EXPECT_TRUE(out[3 + k].windowedOnly) << k;
+    }
+
+    // No real display (the offscreen driver's single 0 x 0 mode, whatever
+    // desktop it reports): every common size up to 1920 x 1200.
+    const DisplayMode none[] = {fixtureMode(0, 0, 0)};
+    count = listDisplayModes(none, 1, 1024, 768, out, 64);
+    ASSERT_EQ(count, 1 + 13);
+    EXPECT_EQ(out[1].width, 640);
+    EXPECT_EQ(out[1].height, 360);
+    EXPECT_EQ(out[13].width, 1920);
+    EXPECT_EQ(out[13].height, 1200);
+    bool has1280x720 = false;
+    for (int k = 1; k < count; ++k) {
+        EXPECT_TRUE(out[k].windowedOnly);
+        has1280x720 = has1280x720 || (out[k].width == 1280 && out[k].height == 720);
+    }
+    EXPECT_TRUE(has1280x720);
+    EXPECT_EQ(listDisplayModes(none, 1, 0, 0, out, 5), 5) << "never more than the capacity";
 }
 
 TEST(SettingsDialog, ListsTheDisplayModesAndPreselects) {
@@ -33,26 +78,127 @@ TEST(SettingsDialog, ListsTheDisplayModesAndPreselects) {
     SettingsDialog d{};
     initSettingsDialog(&d);
     ASSERT_GT(d.modeCount, 0);
-    EXPECT_EQ(d.selectedMode, 0);
     EXPECT_EQ(d.selectedAspect, 0);
     EXPECT_EQ(d.fullscreenChecked, 1);
     EXPECT_EQ(d.loopChecked, 0);
     EXPECT_EQ(d.antiAliasChecked, 0);
-    // The offscreen driver has no modes of its own: the common sizes follow, 640 x 360 first.
+    EXPECT_EQ(d.focused, CONTROL_MODES);
+    // The offscreen driver has no modes of its own: the common sizes follow,
+    // 640 x 360 first, for windowed runs only, so full screen shows nothing.
+    EXPECT_EQ(d.selectedMode, -1);
     EXPECT_EQ(d.modes[0].width, 640);
     EXPECT_EQ(d.modes[0].height, 360);
+    EXPECT_TRUE(d.modes[0].windowedOnly);
     EXPECT_NE(std::strstr(d.modes[0].text, ": 640 x 360, 32 bpp "), nullptr) << d.modes[0].text;
     for (int k = 0; k < d.modeCount; ++k) {
         DisplayMode m;
         ASSERT_TRUE(getDisplayMode(d.modes[k].modeIndex, &m));
         EXPECT_EQ(m.width, d.modes[k].width);
     }
+    setDialogFullscreen(&d, 0);
+    EXPECT_EQ(d.selectedMode, 0);
+}
+
+// Lines 0 and 1 are the display's own modes, 2 and 3 added sizes.
+SettingsDialog fixtureDialog() {
+    SettingsDialog d{};
+    d.modes[0] = DialogModeLine{0, 1920, 1080, "a", false};
+    d.modes[1] = DialogModeLine{1, 1280, 720, "b", false};
+    d.modes[2] = DialogModeLine{2, 640, 360, "c", true};
+    d.modes[3] = DialogModeLine{3, 1280, 720, "d", true};
+    d.modeCount = 4;
+    d.selectedMode = 0;
+    d.selectedAspect = 0;
+    d.fullscreenChecked = 1;
+    d.focused = CONTROL_MODES;
+    return d;
+}
+
+TEST(SettingsDialog, FullscreenShowsOnlyTheDisplaysOwnModes) {
+    SettingsDialog d = fixtureDialog();
+    const bool shownFull[] = {true, true, false, false};
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(modeLineShown(&d, k), shownFull[k]) << k;
+    setDialogFullscreen(&d, 0);
+    for (int k = 0; k < 4; ++k) EXPECT_TRUE(modeLineShown(&d, k)) << k;
+
+    // Ticking Fullscreen with an added size selected moves to the display's
+    // own mode of that size, else to the first shown line.
+    struct Case {
+        int selected, after;
+    } cases[] = {{3, 1}, {2, 0}, {1, 1}, {-1, 0}};
+    for (const Case& c : cases) {
+        d = fixtureDialog();
+        d.fullscreenChecked = 0;
+        d.selectedMode = c.selected;
+        setDialogFullscreen(&d, 1);
+        EXPECT_EQ(d.selectedMode, c.after) << c.selected;
+    }
+
+    // Run with a line that is not shown is Run without a selection.
+    captureMessages();
+    d = fixtureDialog();
+    d.selectedMode = 2;
+    EXPECT_EQ(pressRunButton(&d), 0);
+    EXPECT_EQ(lastMessage(), "Error 7678");
+    messageBoxHook = nullptr;
+    unsetenv("FUCK_KOLV");
+}
+
+TEST(SettingsDialog, KeysMoveBetweenControlsAndInTheLists) {
+    SettingsDialog d = fixtureDialog();
+    struct Step {
+        DialogKey key;
+        int result, focused, mode, aspect, fullscreen, loop;
+    } steps[] = {
+        {DIALOG_KEY_DOWN, -1, CONTROL_MODES, 1, 0, 1, 0},
+        {DIALOG_KEY_DOWN, -1, CONTROL_MODES, 1, 0, 1, 0},  // added sizes hidden: stays on the last shown
+        {DIALOG_KEY_UP, -1, CONTROL_MODES, 0, 0, 1, 0},
+        {DIALOG_KEY_UP, -1, CONTROL_MODES, 0, 0, 1, 0},
+        {DIALOG_KEY_SPACE, -1, CONTROL_MODES, 0, 0, 1, 0},
+        {DIALOG_KEY_ESCAPE, -1, CONTROL_MODES, 0, 0, 1, 0},  // ignored
+        {DIALOG_KEY_TAB, -1, CONTROL_ASPECT, 0, 0, 1, 0},
+        {DIALOG_KEY_DOWN, -1, CONTROL_ASPECT, 0, 1, 1, 0},
+        {DIALOG_KEY_DOWN, -1, CONTROL_ASPECT, 0, 2, 1, 0},
+        {DIALOG_KEY_DOWN, -1, CONTROL_ASPECT, 0, 2, 1, 0},
+        {DIALOG_KEY_TAB, -1, CONTROL_FULLSCREEN, 0, 2, 1, 0},
+        {DIALOG_KEY_SPACE, -1, CONTROL_FULLSCREEN, 0, 2, 0, 0},
+        {DIALOG_KEY_BACKTAB, -1, CONTROL_ASPECT, 0, 2, 0, 0},
+        {DIALOG_KEY_BACKTAB, -1, CONTROL_MODES, 0, 2, 0, 0},
+        {DIALOG_KEY_DOWN, -1, CONTROL_MODES, 1, 2, 0, 0},
+        {DIALOG_KEY_DOWN, -1, CONTROL_MODES, 2, 2, 0, 0},  // windowed: the added sizes are reachable
+        {DIALOG_KEY_BACKTAB, -1, CONTROL_RUN, 2, 2, 0, 0},  // wraps around
+        {DIALOG_KEY_BACKTAB, -1, CONTROL_EXIT, 2, 2, 0, 0},
+        {DIALOG_KEY_BACKTAB, -1, CONTROL_ANTI_ALIAS, 2, 2, 0, 0},
+        {DIALOG_KEY_BACKTAB, -1, CONTROL_LOOP, 2, 2, 0, 0},
+        {DIALOG_KEY_SPACE, -1, CONTROL_LOOP, 2, 2, 0, 1},
+        {DIALOG_KEY_TAB, -1, CONTROL_ANTI_ALIAS, 2, 2, 0, 1},
+        {DIALOG_KEY_TAB, -1, CONTROL_EXIT, 2, 2, 0, 1},
+        {DIALOG_KEY_SPACE, 0, CONTROL_EXIT, 2, 2, 0, 1},
+        {DIALOG_KEY_TAB, -1, CONTROL_RUN, 2, 2, 0, 1},
+        {DIALOG_KEY_SPACE, 1, CONTROL_RUN, 2, 2, 0, 1},
+        {DIALOG_KEY_TAB, -1, CONTROL_MODES, 2, 2, 0, 1},
+        {DIALOG_KEY_ENTER, 1, CONTROL_MODES, 2, 2, 0, 1},  // Enter runs from anywhere
+    };
+    int n = 0;
+    for (const Step& s : steps) {
+        EXPECT_EQ(pressDialogKey(&d, s.key), s.result) << "step " << n;
+        EXPECT_EQ(d.focused, s.focused) << "step " << n;
+        EXPECT_EQ(d.selectedMode, s.mode) << "step " << n;
+        EXPECT_EQ(d.selectedAspect, s.aspect) << "step " << n;
+        EXPECT_EQ(d.fullscreenChecked, s.fullscreen) << "step " << n;
+        EXPECT_EQ(d.loopChecked, s.loop) << "step " << n;
+        ++n;
+    }
+    // Space on the focused box of anti-aliasing toggles it.
+    d.focused = CONTROL_ANTI_ALIAS;
+    pressDialogKey(&d, DIALOG_KEY_SPACE);
+    EXPECT_EQ(d.antiAliasChecked, 1);
 }
 
 TEST(SettingsDialog, RunWritesTheSettings) {
     SettingsDialog d{};
-    d.modes[0] = DialogModeLine{4, 640, 360, "a"};
-    d.modes[1] = DialogModeLine{9, 1280, 720, "b"};
+    d.modes[0] = DialogModeLine{4, 640, 360, "a", false};
+    d.modes[1] = DialogModeLine{9, 1280, 720, "b", false};
     d.modeCount = 2;
     d.selectedMode = 1;
     d.fullscreenChecked = 0;
@@ -78,7 +224,7 @@ TEST(SettingsDialog, RunWritesTheSettings) {
 TEST(SettingsDialog, RunWithoutASelectionIsAnError) {
     captureMessages();
     SettingsDialog d{};
-    d.modes[0] = DialogModeLine{0, 640, 360, "a"};
+    d.modes[0] = DialogModeLine{0, 640, 360, "a", false};
     d.modeCount = 1;
     d.selectedMode = -1;
     EXPECT_EQ(pressRunButton(&d), 0);

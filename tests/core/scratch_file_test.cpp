@@ -1,9 +1,11 @@
-// The scratch pool and whole-file reading.
+// The scratch pool, whole-file reading and where data files are found.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "core/file.h"
@@ -71,7 +73,8 @@ TEST(FileReading, EmptyFileAndMissingFile) {
 
     captureMessages();
     EXPECT_EQ(readWholeFile("data/no-such-file.mp3", &size), nullptr);
-    EXPECT_EQ(lastMessage(), "error opening file: data/no-such-file.mp3");
+    EXPECT_EQ(lastMessage(), "error opening file: data/no-such-file.mp3\nlooked in " +
+                                 std::filesystem::current_path().string() + "/data");
     EXPECT_EQ(fileSize("data/no-such-file.mp3"), 0);
     EXPECT_EQ(openDataFile("data/no-such-file.mp3"), nullptr);
     EXPECT_EQ(capturedMessages().size(), 3u);
@@ -90,6 +93,79 @@ TEST(FileReading, ReadsEveryByte) {
     EXPECT_EQ(fileSize(path.c_str()), 1000);
     for (int i = 0; i < 1000; ++i) ASSERT_EQ(data[i], i & 255);
     std::free(data);
+}
+
+namespace fs = std::filesystem;
+
+// Runs the test body in a fresh folder as the working directory (with a
+// data folder or not) and goes back afterwards.
+struct DataFolder : testing::Test {
+    fs::path saved = fs::current_path();
+    fs::path folder;
+    void enter(bool withData) {
+        folder = fs::path(testing::TempDir()) / ("qiv_cwd_" + std::to_string(getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(withData ? folder / "data" : folder);
+        fs::current_path(folder);
+        folder = fs::current_path();  // as getcwd spells it
+    }
+    void SetUp() override { captureMessages(); }
+    void TearDown() override {
+        fs::current_path(saved);
+        fs::remove_all(folder);
+        messageBoxHook = nullptr;
+        unsetenv("FUCK_KOLV");
+    }
+    static std::string resolved(const char* path) {
+        char out[4096];
+        return resolveDataPath(path, out, sizeof out);
+    }
+};
+
+const fs::path besideProgram = fs::read_symlink("/proc/self/exe").parent_path();
+
+TEST_F(DataFolder, DataPathsResolveToTheWorkingDirectoryWhenItHasADataFolder) {
+    enter(true);
+    EXPECT_EQ(resolved("data/soundtrack.mp3"), "data/soundtrack.mp3");
+    EXPECT_EQ(resolved("data/glsl/blur.fs"), "data/glsl/blur.fs");
+}
+
+TEST_F(DataFolder, WithoutOneTheyResolveBesideTheProgramAndOtherPathsStayAsGiven) {
+    enter(false);
+    struct Case {
+        const char* path;
+        std::string expected;
+    } cases[] = {
+        {"data/soundtrack.mp3", (besideProgram / "data/soundtrack.mp3").string()},
+        {"data/glsl/blur.fs", (besideProgram / "data/glsl/blur.fs").string()},
+        {"/tmp/data/x.jpg", "/tmp/data/x.jpg"},
+        {"textures/x.jpg", "textures/x.jpg"},
+        {"database.mp3", "database.mp3"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(resolved(c.path), c.expected) << c.path;
+}
+
+TEST_F(DataFolder, MissingFilesAndFoldersNameWhereTheProgramLooked) {
+    // The first line is the fixed message; the second names the folders.
+    enter(true);
+    fs::create_directories(folder / "data/soundtrack.mp3");
+    int size = -1;
+    EXPECT_EQ(readWholeFile("data/soundtrack.mp3", &size), nullptr);
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(lastMessage(), "error opening file: data/soundtrack.mp3\nlooked in " + folder.string() +
+                                 "/data (soundtrack.mp3 there is a folder)");
+    EXPECT_EQ(fileSize("data/soundtrack.mp3"), 0);
+    EXPECT_EQ(openDataFile("data/soundtrack.mp3"), nullptr);
+    EXPECT_EQ(findDataFile("data/soundtrack.mp3"), nullptr);
+    EXPECT_EQ(capturedMessages().size(), 3u);
+
+    fs::current_path(saved);
+    fs::remove_all(folder);
+    enter(false);
+    openDataFile("data/missing.jpg");
+    EXPECT_EQ(lastMessage(), "error opening file: data/missing.jpg\nlooked in " + (besideProgram / "data").string() +
+                                 ", beside the program, as the working directory " + folder.string() +
+                                 " has no data folder");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,8 @@ TEST_F(ShaderProgramTest, EveryCatalogueProgramBuildsAndHasItsUniforms) {
 
 TEST_F(ShaderProgramTest, MissingFileIsReportedAndTheStageLeftOut) {
     ShaderSource missing = readShaderFile("data/glsl/no_such_file.fs");
-    EXPECT_EQ(lastMessage(), "Couldn't find file data/glsl/no_such_file.fs");
+    const std::string glslFolder = std::filesystem::current_path().string() + "/data/glsl";
+    EXPECT_EQ(lastMessage(), "Couldn't find file data/glsl/no_such_file.fs\nlooked in " + glslFolder);
     EXPECT_STREQ(missing.text, "");
     EXPECT_EQ(missing.length, 0);
 
@@ -80,7 +82,7 @@ TEST_F(ShaderProgramTest, MissingFileIsReportedAndTheStageLeftOut) {
     // fragments) after the one message.
     ShaderProgram program = loadShaderProgram("partial", "data/glsl/blur.vs", "data/glsl/nothing.fs");
     ASSERT_EQ(capturedMessages().size(), 1u);
-    EXPECT_EQ(capturedMessages()[0].text, "Couldn't find file data/glsl/nothing.fs");
+    EXPECT_EQ(capturedMessages()[0].text, "Couldn't find file data/glsl/nothing.fs\nlooked in " + glslFolder);
     GLint linked = 0;
     glGetObjectParameterivARB(program, GL_OBJECT_LINK_STATUS_ARB, &linked);
     EXPECT_TRUE(linked);

@@ -91,8 +91,12 @@ TEST_F(ShowClockTest, SeeksLandOnTheFirstFrameAtOrAfterTheTime) {
         EXPECT_EQ(audioPositionFrames(), c.frame) << c.ms;
         EXPECT_EQ(audioPositionMilliseconds(), c.readBack) << c.ms;
     }
+    // A pattern seek lands on the millisecond at or below it (7328.24 ms);
+    // the clock reads the pattern itself until the stream moves on.
     seekPattern(1.0f);
     EXPECT_EQ(audioPositionMilliseconds(), 7328);
+    EXPECT_EQ(showClock(), 1.0f);
+    seekMilliseconds(7328);
     EXPECT_FLOAT_EQ(showClock(), patternsFromMilliseconds(7328));
 }
 
@@ -140,4 +144,23 @@ TEST_F(ShowClockTest, KeysActOnTheRunningSoundtrack) {
     press(KEY_PAUSE);
     EXPECT_EQ(frozenTime, 0.0f);
     EXPECT_EQ(quitRequests.load(), 0);
+}
+
+TEST_F(ShowClockTest, HeldPageDownAdvancesOnePatternPerRepeat) {
+    // While the soundtrack plays, a held key repeats about every 33 ms, well
+    // inside the device's buffer: each repeat reads the clock back at the
+    // pattern the previous one sought, never below it, and moves on by one.
+    static const std::string path = writeTestMp3("silence_60s.mp3", {{60.0, 0.0, 0.0}});
+    startMusic(path.c_str(), 131.0f, 0);
+    ASSERT_EQ(lastMessage(), "");
+    ASSERT_TRUE(waitFor([] { return audioPositionFrames() > 0; }, 2000));
+    for (int repeat = 1; repeat <= 6; ++repeat) {
+        showWindowProc(PlatformEvent{EVENT_KEY_DOWN, KEY_PAGE_DOWN});
+        for (int reading = 0; reading < 3; ++reading) {
+            float clock = showClock();
+            EXPECT_GE(clock, static_cast<float>(repeat) - 0.0001f) << "repeat " << repeat;
+            EXPECT_LT(clock, static_cast<float>(repeat) + 0.05f) << "repeat " << repeat;
+            sleepMilliseconds(11);
+        }
+    }
 }

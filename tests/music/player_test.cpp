@@ -100,9 +100,10 @@ TEST_F(PlayerTest, ALoopingStreamNeverEnds) {
     EXPECT_EQ(quitRequests.load(), 0);
 }
 
-TEST_F(PlayerTest, TheClockAdvancesSmoothlyAndNeverAheadOfTheDevice) {
+TEST_F(PlayerTest, TheClockAdvancesSmoothlyAndReadsTheFrameBeingHeard) {
     startMusic(silentSoundtrack().c_str(), 131.0f, 0);
     ASSERT_TRUE(waitFor([] { return audioPositionFrames() > 0; }, 2000));
+    EXPECT_GT(audioDeviceHeldFrames(), 0);
     std::uint64_t startTicks = platformTicksMicroseconds();
     float startClock = showClock();
     float previous = startClock;
@@ -111,8 +112,10 @@ TEST_F(PlayerTest, TheClockAdvancesSmoothlyAndNeverAheadOfTheDevice) {
         sleepMilliseconds(16);
         std::int64_t position = audioPositionFrames();
         std::int64_t cursor = audioCursorFrames();
-        EXPECT_LE(position, cursor);
-        EXPECT_LE(cursor - position, 2 * audioDeviceFrames);
+        // The position is the frame being heard: behind the frames handed
+        // over by at least the buffer the device still holds.
+        EXPECT_GE(cursor - position, audioDeviceHeldFrames());
+        EXPECT_LE(cursor - position, audioDeviceHeldFrames() + audioDeviceFrames);
         float clock = showClock();
         EXPECT_GE(clock, previous) << i;
         if (clock > previous) advanced++;

@@ -19,15 +19,16 @@ static void expectNothingPlays() {
 }
 
 TEST_F(SoundtrackErrorTest, AMissingSoundtrackNamesTheFile) {
-    // Run in an empty folder so that data/soundtrack.mp3 cannot exist.
+    // Run in a folder whose data folder is empty, so that
+    // data/soundtrack.mp3 cannot exist.
     std::filesystem::path home = std::filesystem::current_path();
     std::filesystem::path empty = home / testMusicFolder() / "empty_folder";
-    std::filesystem::create_directories(empty);
+    std::filesystem::create_directories(empty / "data");
     ASSERT_EQ(chdir(empty.c_str()), 0);
     startMusic("data/soundtrack.mp3", 131.0f, 0);
     ASSERT_EQ(chdir(home.c_str()), 0);
     ASSERT_EQ(capturedMessages().size(), 1u);
-    EXPECT_EQ(lastMessage(), "error opening file: data/soundtrack.mp3");
+    EXPECT_EQ(lastMessage(), "error opening file: data/soundtrack.mp3\nlooked in " + (empty / "data").string());
     expectNothingPlays();
 }
 

@@ -8,6 +8,8 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <numbers>
 #include <vector>
@@ -183,7 +185,10 @@ TEST(ParticleSelection, CullFacingDropsParticlesFacingAwayAndBehind) {
     setNormal(4, 0, 1, 0);              // behind the eye: dropped even though it faces sideways
     atDot(5, 0.25f);                    // dot 0.25: kept (<=)
     EXPECT_EQ(drawnOrder(cloud.source(PF_CULL_FACING)), (std::vector<int>{5, 2, 1}));
-    // PF_REVERSE does not negate the keys when culling, and behind stays dropped.
+    // PF_REVERSE does not negate the keys when culling (negated keys would
+    // drop everything in front), and behind stays dropped.
+    EXPECT_EQ(drawnOrder(cloud.source(PF_CULL_FACING | PF_REVERSE)), (std::vector<int>{5, 2, 1}));
+    // Nor does PF_KEEP_BEHIND keep particles behind when culling.
     EXPECT_EQ(drawnOrder(cloud.source(PF_CULL_FACING | PF_KEEP_BEHIND)), (std::vector<int>{5, 2, 1}));
     // Without normals nothing counts as facing away; behind is still dropped.
     ParticleSource noNormals = cloud.source(PF_CULL_FACING);
@@ -292,7 +297,16 @@ TEST(ParticleBatches, RotationTurnsTheQuad) {
                 0.0, 1e-5);
 }
 
-TEST(ParticleBatches, RotationTableFillsOnceFromTheSharedGenerator) {
+// The table is filled on an operation's first call in a process, so the
+// checks run in a fresh process of their own (a death-test child, which
+// re-runs this test alone): exit status 0 when all of them hold, otherwise
+// 1 with the failures on stderr.
+bool rotationTableFillsOnce() {
+    bool ok = true;
+    auto check = [&](bool holds, const char* what) {
+        if (!holds) std::fprintf(stderr, "failed: %s\n", what);
+        ok = ok && holds;
+    };
     // Particles 0 and 1024 share a table entry; the slot is the entry's
     // random integer.
     std::vector<float> positions(1025 * 3, 0.0f);
@@ -306,19 +320,21 @@ TEST(ParticleBatches, RotationTableFillsOnceFromTheSharedGenerator) {
     s.sizeScale = 1.0f;
     s.colorScale = 1.0f;
     s.flags = PF_ROTATE;
+    randomState = 777;
     const std::uint32_t before = randomState;
     Recorder r;
     buildParticleBatches(s, lookingAlongZ(), screenAxes, record, &r);
     const std::uint32_t after = randomState;
-    Recorder again;
-    buildParticleBatches(s, lookingAlongZ(), screenAxes, record, &again);
-    EXPECT_EQ(randomState, after) << "the table is filled once";
-    // Slot order is reversed array order: slot 0 is particle 1024, slot 1024 particle 0.
-    EXPECT_NEAR(cornerAngle(r, 0, 1024.0f, 0.0f), cornerAngle(r, 1024, 0.0f, 0.0f), 1e-4);
-    if (after == before) GTEST_SKIP() << "this operation's table was filled by an earlier test in this process";
     std::uint32_t state = before;
     for (int k = 0; k < 1024; ++k) state = state * randomMultiplier + 1u;
-    EXPECT_EQ(after, state) << "1024 draws";
+    check(after == state, "the first call draws 1024 random integers");
+    Recorder again;
+    buildParticleBatches(s, lookingAlongZ(), screenAxes, record, &again);
+    check(randomState == after, "the table is filled once");
+    check(again.vertices == r.vertices, "the second call turns every quad the same way");
+    // Slot order is reversed array order: slot 0 is particle 1024, slot 1024 particle 0.
+    check(std::fabs(cornerAngle(r, 0, 1024.0f, 0.0f) - cornerAngle(r, 1024, 0.0f, 0.0f)) < 1e-4,
+          "particles 0 and 1024 share an entry");
     // Particle 5's slot is the sixth random integer drawn (mod 1024).
     state = before;
     int random = 0;
@@ -327,9 +343,15 @@ TEST(ParticleBatches, RotationTableFillsOnceFromTheSharedGenerator) {
         random = static_cast<int>(state >> 17);
     }
     double angle = (random & 1023) / 1024.0 * 2.0 * std::numbers::pi - std::numbers::pi / 4.0;
-    EXPECT_NEAR(std::remainder(cornerAngle(r, 1024 - 5, 5.0f, 0.0f) - (std::numbers::pi / 2.0 - angle),
-                               2 * std::numbers::pi),
-                0.0, 1e-4);
+    double turn = std::remainder(cornerAngle(r, 1024 - 5, 5.0f, 0.0f) - (std::numbers::pi / 2.0 - angle),
+                                 2 * std::numbers::pi);
+    check(std::fabs(turn) < 1e-4, "particle 5 is turned by the sixth random integer");
+    return ok;
+}
+
+TEST(ParticleBatches, RotationTableFillsOnceFromTheSharedGenerator) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(rotationTableFillsOnce() ? 0 : 1), testing::ExitedWithCode(0), "");
 }
 
 TEST(ParticleBatches, SpriteFramesAndCrossFadeWeights) {

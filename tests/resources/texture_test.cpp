@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <vector>
 
@@ -165,7 +166,8 @@ TEST_F(TextureGl, CorruptJpegIsOurFatalErrorWithTheFileName) {
 
 TEST_F(TextureGl, MissingFilesAndMissingPaths) {
     createTexture("test_textures/no_such_file.jpg", nullptr, RF_NO_MIPMAP);
-    EXPECT_EQ(lastMessage(), "error opening file: test_textures/no_such_file.jpg");
+    EXPECT_EQ(lastMessage(), "error opening file: test_textures/no_such_file.jpg\nlooked in " +
+                                 std::filesystem::current_path().string() + "/test_textures");
     captureMessages();
     EXPECT_EQ(createTexture(nullptr, nullptr, 0), nullptr);
     EXPECT_EQ(lastMessage(), "stoopid");
@@ -213,15 +215,16 @@ TEST_F(TextureGl, EveryCreationTakesOneCreationStep) {
 
 // ---- the mipmap filter ----------------------------------------------------------
 
-// Straightforward reference: the 16 weights in double precision, and each
-// output sample as the direct sum over the source samples whose tap lands on
-// position 2r + 8.
+// Straightforward reference: the 16 weights in double precision but for x,
+// which the filter takes in single precision (u times the single-precision
+// constant pi / 2.2), and each output sample as the direct sum over the
+// source samples whose tap lands on position 2r + 8.
 std::array<double, 16> referenceWeights() {
     std::array<double, 16> w;
     double sum = 0;
     for (int i = 0; i < 16; ++i) {
         double u = i - 7.5;
-        double x = std::fabs(u * std::numbers::pi / 2.2);
+        double x = std::fabs(static_cast<float>(u) * static_cast<float>(std::numbers::pi / 2.2));
         double s = x < 0.0001 ? 1.0 : std::sin(x) / x;
         w[i] = std::pow(std::cos(u * std::numbers::pi / 16.0), 2) * s;
         sum += w[i];
@@ -235,28 +238,47 @@ double tap(const std::array<double, 16>& w, int out, int in) {
     return (j >= 0 && j < 16) ? w[j] : 0.0;
 }
 
+// One channel of one texel of the next level, before the conversion to a
+// byte (value x 255.9).
+double referenceSample(const Level& src, int x, int y, int c) {
+    static const auto w = referenceWeights();
+    double sum = 0;
+    for (int sy = 0; sy < src.height; ++sy)
+        for (int sx = 0; sx < src.width; ++sx) {
+            double wy = src.height >= 2 ? tap(w, y, sy) : (sy == y ? 1.0 : 0.0);
+            double wx = src.width >= 2 ? tap(w, x, sx) : (sx == x ? 1.0 : 0.0);
+            if (wy == 0.0 || wx == 0.0) continue;
+            double v = src.at(sx, sy)[c] / 255.0;
+            sum += wy * wx * (c < 3 ? v * v : v);
+        }
+    return (c < 3 ? std::sqrt(std::max(sum, 0.0)) : sum) * 255.9;
+}
+
 Level referenceNextLevel(const Level& src) {
-    auto w = referenceWeights();
     Level dst;
     dst.width = src.width >= 2 ? src.width / 2 : 1;
     dst.height = src.height >= 2 ? src.height / 2 : 1;
     dst.texels.resize(static_cast<std::size_t>(dst.width) * dst.height * 4);
     for (int y = 0; y < dst.height; ++y)
         for (int x = 0; x < dst.width; ++x)
-            for (int c = 0; c < 4; ++c) {
-                double sum = 0;
-                for (int sy = 0; sy < src.height; ++sy)
-                    for (int sx = 0; sx < src.width; ++sx) {
-                        double wy = src.height >= 2 ? tap(w, y, sy) : (sy == y ? 1.0 : 0.0);
-                        double wx = src.width >= 2 ? tap(w, x, sx) : (sx == x ? 1.0 : 0.0);
-                        double v = src.at(sx, sy)[c] / 255.0;
-                        sum += wy * wx * (c < 3 ? v * v : v);
-                    }
-                double out = (c < 3 ? std::sqrt(std::max(sum, 0.0)) : sum) * 255.9;
+            for (int c = 0; c < 4; ++c)
                 dst.texels[(static_cast<std::size_t>(y) * dst.width + x) * 4 + c] =
-                    static_cast<unsigned char>(std::clamp(static_cast<int>(out), 0, 255));
-            }
+                    static_cast<unsigned char>(std::clamp(static_cast<int>(referenceSample(src, x, y, c)), 0, 255));
     return dst;
+}
+
+// Random bytes from a fixed linear congruential sequence.
+Level randomLevel(int width, int height) {
+    Level l;
+    l.width = width;
+    l.height = height;
+    l.texels.resize(static_cast<std::size_t>(width) * height * 4);
+    std::uint32_t seed = 12345;
+    for (unsigned char& b : l.texels) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<unsigned char>(seed >> 24);
+    }
+    return l;
 }
 
 struct FilterCase {
@@ -266,16 +288,8 @@ struct FilterCase {
 
 TEST_F(TextureGl, FilteredMipmapsMatchAStraightforwardConvolution) {
     const FilterCase cases[] = {{8, 8, 3}, {16, 4, 4}, {4, 1, 2}, {1, 4, 2}, {1, 1, 0}};
-    std::uint32_t seed = 12345;
     for (const FilterCase& fc : cases) {
-        Level source;
-        source.width = fc.width;
-        source.height = fc.height;
-        source.texels.resize(static_cast<std::size_t>(fc.width) * fc.height * 4);
-        for (unsigned char& b : source.texels) {
-            seed = seed * 1103515245u + 12345u;
-            b = static_cast<unsigned char>(seed >> 24);
-        }
+        Level source = randomLevel(fc.width, fc.height);
         std::vector<unsigned char> buffer = source.texels;
         GLuint name;
         glGenTextures(1, &name);
@@ -299,6 +313,34 @@ TEST_F(TextureGl, FilteredMipmapsMatchAStraightforwardConvolution) {
         EXPECT_EQ(readBoundLevel(fc.levels + 1).width, 0) << fc.width << "x" << fc.height;
         glDeleteTextures(1, &name);
     }
+}
+
+TEST_F(TextureGl, MipmapWeightsKeepDoublePrecisionBeyondX) {
+    // Level-1 texels of a 512 x 512 random picture whose exact value lies
+    // within a few millionths of a byte step, worked out independently: a
+    // filter taking pi, the sine or the window in single precision lands
+    // one below on the first three. The last two are ordinary texels.
+    Level source = randomLevel(512, 512);
+    std::vector<unsigned char> buffer = source.texels;
+    GLuint name;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    uploadFilteredMipmaps(512, 512, buffer.data());
+    Level level1 = readBoundLevel(1);
+    ASSERT_EQ(level1.width, 256);
+    struct Case {
+        int x, y, c;
+        int byte;  // the floor of the exact value, just below it; -1 for an ordinary texel
+    } cases[] = {{49, 35, 3, 182}, {200, 73, 3, 106}, {255, 106, 0, 201}, {0, 0, 0, -1}, {128, 128, 2, -1}};
+    for (const Case& k : cases) {
+        double exact = referenceSample(source, k.x, k.y, k.c);
+        if (k.byte >= 0) {
+            EXPECT_EQ(static_cast<int>(exact), k.byte) << k.x << "," << k.y;
+            EXPECT_LT(exact - k.byte, 2e-5) << "a texel close to a step";
+        }
+        EXPECT_EQ(level1.at(k.x, k.y)[k.c], static_cast<int>(exact)) << k.x << "," << k.y << " channel " << k.c;
+    }
+    glDeleteTextures(1, &name);
 }
 
 TEST_F(TextureGl, FiveTwelveSquareGetsNineLevelsAndKeepsAFlatInterior) {

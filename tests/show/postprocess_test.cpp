@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "core/settings.h"
@@ -168,28 +169,56 @@ TEST_F(PostProcessTest, BlurKeepsFlatPicturesFlatThenAppliesScaleAndBias) {
     }
 }
 
-TEST_F(PostProcessTest, BlurSpreadsABrightPixelSymmetrically) {
-    const int w = W / 2, h = H / 2, cx = w / 2, cy = h / 2;
-    Pixels dot = solid(w, h, 0, 0, 0);
-    unsigned char* centre = &dot[(static_cast<size_t>(cy) * w + cx) * 4];
-    centre[0] = centre[1] = centre[2] = 255;
-    upload(glowTarget, dot);
+TEST_F(PostProcessTest, GlowBlurHasTheWideReachOfItsRadius) {
+    // A one-texel bright line in the half-size glow target, across each pass
+    // direction in turn: its profile after the blur is a smooth bell with
+    // sigma about four texels of that target (eight screen pixels), reaching
+    // eight texels each way and no further than thirteen, keeping its light.
+    const int w = W / 2, h = H / 2;
+    struct Case {
+        bool vertical;  // a vertical line is spread by the horizontal pass
+        int line;       // its column (or row)
+    } cases[] = {{true, 160}, {true, 161}, {false, 90}, {false, 77}};
+    for (const Case& c : cases) {
+        Pixels picture = solid(w, h, 0, 0, 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if ((c.vertical ? x : y) == c.line) picture[(static_cast<size_t>(y) * w + x) * 4] = 255;
+        upload(glowTarget, picture);
 
-    blurTarget(glowTarget, glowScratchTarget, 0.0f, 1.0f);
+        blurTarget(glowTarget, glowScratchTarget, 0.0f, 1.0f);
 
-    Pixels out = download(glowTarget);
-    auto red = [&](int x, int y) { return static_cast<int>(at(out, w, x, y)[0]); };
-    EXPECT_LT(red(cx, cy), 255);
-    EXPECT_GT(red(cx, cy), 0);
-    for (int k = 1; k <= 8; ++k) {
-        EXPECT_EQ(red(cx + k, cy), red(cx - k, cy)) << k;
-        EXPECT_EQ(red(cx, cy + k), red(cx, cy - k)) << k;
-        EXPECT_NEAR(red(cx + k, cy), red(cx, cy + k), 1) << k;  // the same step both ways
-        EXPECT_LE(red(cx + k, cy), red(cx + k - 1, cy)) << "falls off from the centre";
+        Pixels out = download(glowTarget);
+        auto red = [&](int k) {
+            int x = c.vertical ? c.line + k : w / 2, y = c.vertical ? h / 2 : c.line + k;
+            return static_cast<double>(at(out, w, x, y)[0]);
+        };
+        double total = 0, first = 0, second = 0;
+        for (int k = -20; k <= 20; ++k) {
+            total += red(k);
+            first += k * red(k);
+            second += k * k * red(k);
+        }
+        double centre = first / total, sigma = std::sqrt(second / total - centre * centre);
+        std::string what = std::string(c.vertical ? "column " : "row ") + std::to_string(c.line);
+        EXPECT_NEAR(total, 255.0, 13.0) << what;  // each of ~25 texels rounds by up to half a step
+        EXPECT_NEAR(centre, 0.0, 0.75) << what;
+        // Sigma four texels in each pass, less the cut-off tails (3.6 for
+        // sixteen taps alone); the nine-tap kernel before it gave 1.9.
+        EXPECT_GT(sigma, 3.5) << what;
+        EXPECT_LT(sigma, 4.4) << what;
+        EXPECT_GT(red(8), 0) << what;
+        EXPECT_GT(red(-8), 0) << what;
+        for (int k = 14; k <= 20; ++k) {
+            EXPECT_EQ(red(k), 0) << what << " at " << k;
+            EXPECT_EQ(red(-k), 0) << what << " at " << -k;
+        }
+        // One bell: falling off from the middle on both sides, no dip.
+        for (int k = 2; k <= 13; ++k) {
+            EXPECT_LE(red(k), red(k - 1)) << what << " at " << k;
+            EXPECT_LE(red(-k), red(-k + 1)) << what << " at " << -k;
+        }
     }
-    EXPECT_GT(red(cx + 2, cy + 2), 0) << "spreads diagonally through the two passes";
-    for (int k = 1; k <= 4; ++k) EXPECT_GT(red(cx + k, cy), 0) << "nine taps without gaps: " << k;
-    EXPECT_EQ(red(cx + 6, cy), 0) << "the taps reach four texels each way";
 }
 
 TEST_F(PostProcessTest, VideoWithoutShiftAtFullSaturationReturnsItsInput) {
@@ -323,6 +352,78 @@ TEST_F(PostProcessTest, FrameZoomEnlargesTheFinalPicture) {
     };
     int plain = litColumns(0.0f), zoomed = litColumns(0.5f);
     EXPECT_NEAR(zoomed, plain * 1.5, 6);
+}
+
+// Where a channel of a row (or column) of the window first rises through
+// half its range, in pixels with linear interpolation between them.
+double crossing(const Pixels& window, bool alongX, int line, int channel) {
+    int n = alongX ? W : H;
+    auto value = [&](int i) {
+        return static_cast<double>(alongX ? at(window, W, i, line)[channel] : at(window, W, line, i)[channel]);
+    };
+    double low = value(0), high = value(n - 1), half = 0.5 * (low + high);
+    for (int i = 1; i < n; ++i)
+        if (value(i) >= half) return i - 1 + (half - value(i - 1)) / (value(i) - value(i - 1));
+    return -1;
+}
+
+TEST_F(PostProcessTest, ChannelShiftMovesEachChannelByItsOwnOffset) {
+    // t = 0.375 (the echo is off: cos(8 pi t) = -1), S = 1, so the vertex
+    // stage's offsets size * (cos(phase + 2tS^2), sin(phase - 2tS^2)) are,
+    // from the uniforms' formulas:
+    //   red   size  0.0059850, phase 1.8927: (-0.0052555,  0.0054449)
+    //   green size  0.0032711, phase 2.5210: (-0.0032437,  0.0032057)
+    //   blue  size -0.0007549, phase 3.6991: ( 0.0001965, -0.0001444)
+    // Each channel reads the composite at its offset, so an edge shows in
+    // red 3.49 pixels right of blue and 2.01 pixels below it, in green 2.20
+    // right and 1.21 below (x across 640 pixels, y across 360).
+    struct Case {
+        bool alongX;
+        double redFromBlue, greenFromBlue;
+    } cases[] = {{true, 3.489, 2.202}, {false, -2.012, -1.206}};
+    for (const Case& c : cases) {
+        Pixels picture = solid(W, H, 0, 0, 0);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if ((c.alongX ? x : y) >= (c.alongX ? W : H) / 2)
+                    for (int k = 0; k < 3; ++k) picture[(static_cast<size_t>(y) * W + x) * 4 + k] = 160;
+        upload(mainTarget, picture);
+        FrameValues v = plainFrame(1.0f);
+        v.showTime = 0.375f;
+        v.colourShift = 1.0f;
+        postProcessFrame(v);
+        Pixels window = readWindow();
+        int line = c.alongX ? H / 2 : W / 2;
+        double blue = crossing(window, c.alongX, line, 2);
+        EXPECT_NEAR(crossing(window, c.alongX, line, 0) - blue, c.redFromBlue, 0.25) << (c.alongX ? "x" : "y");
+        EXPECT_NEAR(crossing(window, c.alongX, line, 1) - blue, c.greenFromBlue, 0.25) << (c.alongX ? "x" : "y");
+    }
+}
+
+TEST_F(PostProcessTest, ZoomSourceIsFullStrengthOnlyInItsWindows) {
+    // A flat main picture of 100 with d = 1.5 (no background, q = 0.5),
+    // E = 0.5, at times where the echo is off. The composite is E*main +
+    // E*glow = 50 + 0.5 * 50 = 75 plus the twenty zoom copies, whose weights
+    // 0.5 (1 - 0.05 i) E q sum to 5.25 E q over the flat zoom source k * main:
+    // k = d E = 0.75 in the windows t < 4.4375, 10 <= t < 14 and 14.5 < t < 21,
+    // else 0.1 d E = 0.075. So 75 + 5.25 * 0.25 * 0.75 * 100 = 173.4 inside,
+    // 75 + 9.8 = 84.8 outside.
+    struct Case {
+        float t;
+        bool strong;
+    } cases[] = {{4.375f, true},  {4.625f, false}, {9.875f, false}, {10.125f, true}, {13.875f, true},
+                 {14.125f, false}, {14.375f, false}, {14.625f, true}, {20.875f, true}, {21.125f, false}};
+    for (const Case& c : cases) {
+        upload(mainTarget, solid(W, H, 100, 100, 100));
+        FrameValues v = plainFrame(0.5f);
+        v.showTime = c.t;
+        v.zoomAmount = 1.5f;
+        postProcessFrame(v);
+        Pixels window = readWindow();
+        double expected = c.strong ? 173.4 : 84.8;
+        // Twenty additive draws into eight bits: each may round by half a step.
+        EXPECT_NEAR(at(window, W, W / 2, H / 2)[0], expected, 4.0) << "t " << c.t;
+    }
 }
 
 }  // namespace

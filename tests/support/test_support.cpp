@@ -33,7 +33,7 @@ bool openTestGl(int width, int height) {
     if (!testWindow) {
         if (!getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
         if (!initPlatformVideo()) return false;
-        DisplayMode mode = {width, height, 32, 60, "test"};
+        DisplayMode mode = {width, height, 32, 60, "test", false};
         GlRequest request = {24, 8, 16, 0, 0};
         testWindow = openGlWindow("qiv test", width, height, false, false, mode, request);
         if (!testWindow) return false;
