@@ -4,98 +4,20 @@
 // a missing display are refused.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "program_run.h"
 
 namespace {
 
-struct ProgramRun {
-    bool exited;
-    int status;
-    bool aliveWhenSignalled;
-    std::string err;
-    std::string out;
-};
-
-std::string readAndRemove(const std::string& path) {
-    std::string text;
-    FILE* f = fopen(path.c_str(), "r");
-    if (f) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-        fclose(f);
-    }
-    std::remove(path.c_str());
-    return text;
-}
-
-// Runs build/qiv with `args` in `cwd`, the environment cleared but for
-// `env`. With signalAfterMs > 0 it sends SIGTERM after that time.
-ProgramRun runProgram(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& cwd,
-               int signalAfterMs, int timeoutMs = 60000) {
-    std::string program = std::string(QIV_BUILD_DIR) + "/qiv";
-    // One file per test process: ctest runs these tests in parallel.
-    std::string errPath = testing::TempDir() + "qiv_program_stderr_" + std::to_string(getpid());
-    std::string outPath = testing::TempDir() + "qiv_program_stdout_" + std::to_string(getpid());
-    pid_t pid = fork();
-    if (pid == 0) {
-        int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(fd, 2);
-        int outFd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(outFd, 1);
-        if (chdir(cwd.c_str()) != 0) _exit(99);
-        std::vector<char*> argv{program.data()};
-        std::vector<std::string> a = args, e = env;
-        for (std::string& s : a) argv.push_back(s.data());
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (std::string& s : e) envp.push_back(s.data());
-        envp.push_back(nullptr);
-        execve(program.c_str(), argv.data(), envp.data());
-        _exit(98);
-    }
-    ProgramRun run{false, -1, false, "", ""};
-    auto start = std::chrono::steady_clock::now();
-    bool signalled = false;
-    int wstatus = 0;
-    for (;;) {
-        pid_t r = waitpid(pid, &wstatus, WNOHANG);
-        if (r == pid) break;
-        int elapsed = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-        if (signalAfterMs > 0 && !signalled && elapsed >= signalAfterMs) {
-            run.aliveWhenSignalled = true;
-            kill(pid, SIGTERM);
-            signalled = true;
-        }
-        if (elapsed > timeoutMs) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &wstatus, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    run.exited = WIFEXITED(wstatus);
-    run.status = run.exited ? WEXITSTATUS(wstatus) : -1;
-    run.err = readAndRemove(errPath);
-    run.out = readAndRemove(outPath);
-    return run;
-}
-
-const std::vector<std::string> headless = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "HOME=/tmp"};
-const std::vector<std::string> unattended = {"--run", "--windowed", "--size", "640x360"};
+const std::vector<std::string>& headless = headlessEnvironment;
+const std::vector<std::string>& unattended = unattendedOptions;
 
 TEST(Program, ReachesTheMainLoopAndQuitsCleanlyOnSigterm) {
     ASSERT_TRUE(std::filesystem::exists(std::string(QIV_BUILD_DIR) + "/data/soundtrack.mp3"));
@@ -144,6 +66,17 @@ TEST(Program, FatalErrorShowsItsMessageAndExitsWithOne) {
         EXPECT_NE(run.err.find("qiv: error opening file: data/soundtrack.mp3\n" + where + "\n"), std::string::npos)
             << run.err;
     }
+}
+
+TEST(Program, MissingPictureStopsTheContentBuildWithItsName) {
+    WorkFolder folder("qiv_no_picture_");
+    std::filesystem::copy(std::string(QIV_BUILD_DIR) + "/data", folder.path + "/data",
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::remove(folder.path + "/data/v4.jpg");
+    ProgramRun run = runProgram(unattended, headless, folder.path, 0);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("qiv: error opening file: data/v4.jpg\n"), std::string::npos) << run.err;
 }
 
 TEST(Program, BadCommandLineIsRefusedBeforeAnythingOpens) {

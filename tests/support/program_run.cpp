@@ -7,9 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,15 +26,31 @@ std::string freshTestFolder(const std::string& name) {
     return dir;
 }
 
+static std::string readAndRemove(const std::string& path) {
+    std::string text;
+    FILE* f = fopen(path.c_str(), "r");
+    if (f) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+        fclose(f);
+    }
+    std::remove(path.c_str());
+    return text;
+}
+
 ProgramRun runProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
                       const std::string& cwd, int signalAfterMs, int timeoutMs) {
     std::string program = std::string(QIV_BUILD_DIR) + "/qiv";
     // One file per test process: ctest runs these tests in parallel.
     std::string errPath = testing::TempDir() + "qiv_program_stderr_" + std::to_string(getpid());
+    std::string outPath = testing::TempDir() + "qiv_program_stdout_" + std::to_string(getpid());
     pid_t pid = fork();
     if (pid == 0) {
         int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(fd, 2);
+        int outFd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(outFd, 1);
         if (chdir(cwd.c_str()) != 0) _exit(99);
         std::vector<char*> argv{program.data()};
         std::vector<std::string> a = args, e = env;
@@ -46,7 +62,7 @@ ProgramRun runProgram(const std::vector<std::string>& args, const std::vector<st
         execve(program.c_str(), argv.data(), envp.data());
         _exit(98);
     }
-    ProgramRun run{false, -1, false, ""};
+    ProgramRun run{false, -1, false, "", ""};
     auto start = std::chrono::steady_clock::now();
     bool signalled = false;
     int wstatus = 0;
@@ -69,14 +85,8 @@ ProgramRun runProgram(const std::vector<std::string>& args, const std::vector<st
     }
     run.exited = WIFEXITED(wstatus);
     run.status = run.exited ? WEXITSTATUS(wstatus) : -1;
-    FILE* f = fopen(errPath.c_str(), "r");
-    if (f) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) run.err.append(buffer, n);
-        fclose(f);
-    }
-    std::remove(errPath.c_str());
+    run.err = readAndRemove(errPath);
+    run.out = readAndRemove(outPath);
     return run;
 }
 

@@ -8,6 +8,7 @@ struct ProgramRun {
     int status;
     bool aliveWhenSignalled;
     std::string err;
+    std::string out;
 };
 
 // Runs build/qiv with `args` in `cwd`, the environment cleared but for
