@@ -50,8 +50,8 @@ double processCpuMs() {
 
 float stepTime = 0.0f;
 
-// The first pass through the ring after the start-up clear, which the
-// content build makes (its time is the counter clear_ms).
+// The first pass through the ring, while its memory comes in (the clear's
+// time is the counter clear_ms).
 void BM_stepSwarmFirstPass(benchmark::State& state) {
     double t0 = processCpuMs();
     clearSwarmHistory();
