@@ -36,12 +36,24 @@ static constexpr unsigned char backgroundGrey = 22;
 
 // ---- planning ------------------------------------------------------------------
 
+// Whether a cut lies in (t0, t1]: the picture blinks to black there and a
+// new shot begins.
+static bool cutBetween(float t0, float t1) {
+    for (float c : cutTimes)
+        if (t0 < c && c <= t1) return true;
+    return false;
+}
+
 int planStoryboardPanels(int lastFrame, float tempo, StoryboardPanel* out, int capacity) {
     int count = 0;
     SceneCall previous = {SCENE_NONE, 0.0f, -1, 0.0f};
+    float previousTime = 0.0f;
     for (int n = 0; n <= lastFrame; ++n) {
-        SceneCall c = mainSceneAt(captureFrameTime(n, tempo));
-        if (n > 0 && c.scene == previous.scene && c.arg == previous.arg) {
+        float t = captureFrameTime(n, tempo);
+        SceneCall c = mainSceneAt(t);
+        bool cut = n > 0 && cutBetween(previousTime, t);
+        previousTime = t;
+        if (n > 0 && c.scene == previous.scene && c.arg == previous.arg && !cut) {
             out[count - 1].lastFrame = n;
             continue;
         }

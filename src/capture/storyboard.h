@@ -19,8 +19,10 @@ struct StoryboardPanel {
 constexpr int maxStoryboardPanels = 64;
 
 // Splits capture frames 0 .. lastFrame into scene windows: the runs of
-// frames whose main scene call has the same scene and variant (or pass).
-// Writes at most `capacity` panels and returns how many it wrote.
+// frames whose main scene call has the same scene and variant (or pass),
+// a window also ending at each cut (whose blink to black would otherwise
+// be the middle of the petals). Writes at most `capacity` panels and
+// returns how many it wrote.
 int planStoryboardPanels(int lastFrame, float tempo, StoryboardPanel* out, int capacity);
 
 // Layout of the sheet for `count` panels of frames width x height: the
