@@ -59,15 +59,18 @@ void drawTimeOverlay() {
     float height = 9.0f * textScale;
 
     // Window pixels, top left origin, over the whole window (the bars too).
-    pushRenderState();
-    glPushAttrib(GL_COLOR_BUFFER_BIT);
+    // One push of every group: with Mesa, a state changed under a nested
+    // push of another group is not restored by the outer pop.
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
     GLhandleARB program = glGetHandleARB(GL_PROGRAM_OBJECT_ARB);
     glUseProgramObjectARB(0);
     glViewport(0, 0, screenWidth, screenHeight);
     glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
     glLoadIdentity();
     glOrtho(0.0, screenWidth, screenHeight, 0.0, -1.0, 1.0);
     glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
     glLoadIdentity();
     disableTextureUnits();
     glDisable(GL_DEPTH_TEST);
@@ -91,6 +94,9 @@ void drawTimeOverlay() {
     glEnd();
 
     glUseProgramObjectARB(program);
-    glPopAttrib();
-    popRenderState();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();  // the matrix mode and the active texture unit too
 }

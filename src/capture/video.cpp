@@ -207,8 +207,8 @@ static void reportEncoderStop(int status, const char* when) {
         std::snprintf(how, sizeof how, "unexpectedly");
     std::string messages = encoderMessages();
     finishCaptureProgress();
-    warningf("the video encoder (ffmpeg) stopped %s %s:%s\n%s is left as the encoder left it", how, when,
-             messages.c_str(), videoPath);
+    warningf("the video encoder (ffmpeg) stopped %s %s:%s\n%s %s", how, when, messages.c_str(), videoPath,
+             videoBytesWritten() > 0 ? "may be incomplete" : "was not written");
 }
 
 // Writes all of it, going on after interruptions. Returns 0 or the errno.
