@@ -53,7 +53,9 @@ static bool prepareCaptureOutput() {
             std::fprintf(stderr, "qiv: cannot write %s: %s\n", storyboardPath, std::strerror(error));
             return false;
         }
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);  // nothing to watch: no window unless asked for
+        // Nothing to watch or hear: no window and no sound unless asked for.
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
     return true;
 }
