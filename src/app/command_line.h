@@ -33,7 +33,7 @@ constexpr const char* commandLineUsage =
     "usage: qiv [dw] [--size WxH | --mode N] [--aspect 4:3|16:10|16:9]\n"
     "           [--windowed | --fullscreen] [--loop] [--aa] [--run] [--list-modes] [--help]\n"
     "           [--from T] [--to T] [--quiet] [--discard]   (capture, with dw)\n"
-    "           [--video FILE.mp4] [--crf N] [--no-audio]  (capture, with dw)\n"
+    "           [--video FILE.mp4] [--crf N] [--no-audio]   (capture, with dw)\n"
     "           [--at T]                                    (live show)\n"
     "       qiv --storyboard FILE.png [--size WxH] [--quiet]\n"
     "  dw            render every frame at 25 frames per second to vrxNNNNN.bmp files\n"
@@ -54,8 +54,9 @@ constexpr const char* commandLineUsage =
     "                BMP files (needs the ffmpeg program)\n"
     "  --crf N       with --video: quality from 0 (lossless) to 51; 18 by default\n"
     "  --no-audio    with --video: the picture only\n"
-    "  --storyboard F  render one frame from the middle of every scene and write them as\n"
-    "                one labelled PNG picture to F (640x360 frames unless --size says)\n"
+    "  --storyboard F\n"
+    "                render one frame from the middle of every scene and write them as one\n"
+    "                labelled PNG picture to F (frames of 640x360 unless --size says)\n"
     "  --at T        start the live show at show time T\n";
 
 // Parses argv into `out`. Returns false with a one-line reason in `error`

@@ -120,7 +120,7 @@ int outputFileError(const char* path) {
 }
 
 // The frame with its rows packed, for the encoder and the storyboard.
-static void captureFrameElsewhere(int w, int h, int number) {
+static void readFrameForEncoderOrStoryboard(int w, int h, int number) {
     std::size_t size = static_cast<std::size_t>(w) * 3 * h;
     if (size != captureBufferSize) {
         std::free(captureBuffer);
@@ -142,7 +142,7 @@ static void captureFrameElsewhere(int w, int h, int number) {
 void captureFrame() {
     int w = screenWidth, h = screenHeight;
     if (videoPath || storyboardPath) {
-        captureFrameElsewhere(w, h, captureFileCounter++);
+        readFrameForEncoderOrStoryboard(w, h, captureFileCounter++);
         return;
     }
     std::size_t size = bmpHeaderSize + static_cast<std::size_t>(bmpRowBytes(w)) * h;

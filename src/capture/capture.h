@@ -2,7 +2,9 @@
 // Frame capture: in capture mode each finished frame is read back from the
 // window's back buffer and written as an uncompressed 24-bit BMP file,
 // "vrx%05i.bmp" in the working directory. File n shows the show at n x 40 ms
-// of the soundtrack, so files of separate ranges fit together.
+// of the soundtrack, so files of separate ranges fit together. With --video
+// the frames go to the video encoder instead (capture/video.h), and for a
+// storyboard into its contact sheet (capture/storyboard.h).
 
 constexpr int bmpHeaderSize = 54;
 constexpr double captureFrameMs = 40.0;  // 25 frames per second of music

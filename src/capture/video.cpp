@@ -264,7 +264,12 @@ bool finishVideo() {
     }
     if (encoder.stopped) return false;  // already reported
     int status = stopEncoder();
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        if (!captureQuiet)
+            std::fprintf(stderr, "qiv: wrote %s: %d frames from frame %d, %.1f MB\n", videoPath, encoder.frames,
+                         encoder.firstFrame, static_cast<double>(videoBytesWritten()) / 1e6);
+        return true;
+    }
     char when[64];
     std::snprintf(when, sizeof when, "at the end, after %d frames", encoder.frames);
     reportEncoderStop(status, when);
