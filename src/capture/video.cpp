@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "capture/capture.h"
 #include "core/error.h"
@@ -76,7 +77,9 @@ bool checkVideoOutput(char* reason, int reasonSize) {
 
 // ---- the encoder ----------------------------------------------------------------
 
-std::vector<std::string> videoEncoderArguments(int width, int height, int firstFrame, int frameCount) {
+// The encoder's command line for a width x height video of `frameCount`
+// pictures from capture frame `firstFrame` on.
+static std::vector<std::string> videoEncoderArguments(int width, int height, int firstFrame, int frameCount) {
     char size[32], crf[16], start[32], end[32], comment[64];
     std::snprintf(size, sizeof size, "%dx%d", width, height);
     std::snprintf(crf, sizeof crf, "%d", videoCrf);

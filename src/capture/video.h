@@ -10,8 +10,6 @@
 // encoder's input, and the encoder finishes a playable file of the frames
 // so far. The encoder runs in its own process group, so a Ctrl+C at the
 // terminal reaches only this program.
-#include <string>
-#include <vector>
 
 // ---- the video of a capture (set from the command line) -------------------
 extern const char* videoPath;       // --video FILE; null: BMP files
@@ -22,10 +20,6 @@ extern const char* videoSoundPath;  // the soundtrack to mux in; null for the pi
 // output can be written. False with a one-line reason ("--video needs
 // ffmpeg: apt-get install ffmpeg", "cannot write F: reason").
 bool checkVideoOutput(char* reason, int reasonSize);
-
-// The encoder's command line for a width x height video of `frameCount`
-// pictures from capture frame `firstFrame` on.
-std::vector<std::string> videoEncoderArguments(int width, int height, int firstFrame, int frameCount);
 
 // Sends one picture of width x height pixels, 3 bytes each in blue-green-red
 // order, rows packed and bottom row first (as GL reads them; the rows are
