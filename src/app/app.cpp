@@ -3,13 +3,18 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/command_line.h"
-#include "capture/capture.h"
 #include "app/settings_dialog.h"
+#include "app/time_overlay.h"
 #include "app/window.h"
 #include "app/window_proc.h"
+#include "capture/capture.h"
+#include "capture/storyboard.h"
+#include "capture/video.h"
 #include "core/error.h"
+#include "core/file.h"
 #include "core/settings.h"
 #include "music/music.h"
 #include "platform/platform.h"
@@ -20,9 +25,39 @@
 
 static constexpr int pauseAfterBuildMs = 2000;
 
+// ---- module state ---------------------------------------------------------
+static char soundPath[4096];  // the soundtrack file the video muxes in
+
 static int failCommandLine(const char* reason) {
     std::fprintf(stderr, "%s\n%s", reason, commandLineUsage);
     return 2;
+}
+
+// The video or storyboard of the command line: checked before anything is
+// built, so a missing encoder or an unwritable file costs no rendering.
+static bool prepareCaptureOutput() {
+    char reason[1024];
+    if (commandLine.videoPath) {
+        videoPath = commandLine.videoPath;
+        if (commandLine.crf >= 0) videoCrf = commandLine.crf;
+        videoSoundPath = commandLine.noAudio ? nullptr : resolveDataPath(soundtrackPath, soundPath, sizeof soundPath);
+        if (!checkVideoOutput(reason, sizeof reason)) {
+            std::fprintf(stderr, "qiv: %s\n", reason);
+            return false;
+        }
+    }
+    if (commandLine.storyboardPath) {
+        storyboardPath = commandLine.storyboardPath;
+        captureMode = 1;  // the frames of a capture, numbered from the start of the music
+        if (int error = outputFileError(storyboardPath)) {
+            std::fprintf(stderr, "qiv: cannot write %s: %s\n", storyboardPath, std::strerror(error));
+            return false;
+        }
+        // Nothing to watch or hear: no window and no sound unless asked for.
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
+    return true;
 }
 
 int runQiv(int argc, char** argv) {
@@ -37,6 +72,7 @@ int runQiv(int argc, char** argv) {
     if (commandLine.hasTo) captureEndFrame = captureFrameAt(commandLine.toTime, soundtrackTempo);
     captureQuiet = commandLine.quiet != 0;
     captureDiscard = commandLine.discard != 0;
+    if (!prepareCaptureOutput()) return 1;
 
     if (!initPlatformVideo()) {
         std::fprintf(stderr,
@@ -66,6 +102,7 @@ int runQiv(int argc, char** argv) {
     resetFrameState(&defaultClearColor);
     startMusic(soundtrackPath, soundtrackTempo, loopMusic);
     if (commandLine.hasAt) seekPattern(commandLine.atTime + 0.25f);  // the clock runs 0.25 ahead of show time
+    if (storyboardPath) beginStoryboard();
 
     while (quitRequests.load() == 0) {
         PlatformEvent event;
@@ -75,9 +112,11 @@ int runQiv(int argc, char** argv) {
             continue;
         }
         runShowFrame();
+        if (!captureMode) drawTimeOverlay();  // for the viewer only, never in a capture
         presentFrame();
     }
 
+    if (captureMode) finishCapture();
     stopMusic();
     closeShowWindow();
     shutdownPlatform();

@@ -10,7 +10,7 @@
 #include "app/settings_dialog.h"
 
 // ---- module state ---------------------------------------------------------
-CommandLine commandLine = {0, -1, 0, 0, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0, 0};
+CommandLine commandLine = {0, -1, 0, 0, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0, 0, nullptr, -1, 0, nullptr};
 
 // A whole decimal number of at most 5 digits, nothing else.
 static bool parseCount(const char* text, int* value) {
@@ -45,7 +45,28 @@ static bool parseShowTime(const char* text, float* value) {
 
 // Checks the options that belong to one mode only.
 static bool checkModeOptions(const CommandLine* out, char* error, int errorSize) {
-    if (!out->captureMode && (out->hasFrom || out->hasTo || out->quiet || out->discard)) {
+    if (out->storyboardPath && out->captureMode) {
+        std::snprintf(error, errorSize, "qiv: --storyboard makes its own frames; give it without dw");
+        return false;
+    }
+    if (out->storyboardPath && (out->hasFrom || out->hasTo || out->hasAt || out->discard)) {
+        std::snprintf(error, errorSize,
+                      "qiv: --storyboard shows the whole show; --from, --to, --at and --discard do not go with it");
+        return false;
+    }
+    if (!out->captureMode && (out->videoPath || out->crf >= 0 || out->noAudio)) {
+        std::snprintf(error, errorSize, "qiv: --video, --crf and --no-audio are for capture (qiv dw ...)");
+        return false;
+    }
+    if (!out->videoPath && (out->crf >= 0 || out->noAudio)) {
+        std::snprintf(error, errorSize, "qiv: --crf and --no-audio go with --video");
+        return false;
+    }
+    if (out->videoPath && out->discard) {
+        std::snprintf(error, errorSize, "qiv: --discard writes nothing; it does not go with --video");
+        return false;
+    }
+    if (!out->captureMode && !out->storyboardPath && (out->hasFrom || out->hasTo || out->quiet || out->discard)) {
         std::snprintf(error, errorSize, "qiv: --from, --to, --quiet and --discard are for capture (qiv dw ...)");
         return false;
     }
@@ -69,7 +90,7 @@ static bool looksLikeDw(const char* arg) {
 }
 
 bool parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int errorSize) {
-    *out = CommandLine{0, -1, 0, 0, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0, 0};
+    *out = CommandLine{0, -1, 0, 0, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0, 0, nullptr, -1, 0, nullptr};
     int i = 1;
     if (argc > 1 && std::strcmp(argv[1], "dw") == 0) {
         out->captureMode = 1;
@@ -125,6 +146,23 @@ bool parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int 
             out->quiet = 1;
         } else if (std::strcmp(arg, "--discard") == 0) {
             out->discard = 1;
+        } else if (std::strcmp(arg, "--video") == 0 || std::strcmp(arg, "--storyboard") == 0) {
+            bool video = arg[2] == 'v';
+            if (!value || !*value) {
+                std::snprintf(error, errorSize, "qiv: %s needs a file name, for example %s", arg,
+                              video ? "show.mp4" : "storyboard.png");
+                return false;
+            }
+            (video ? out->videoPath : out->storyboardPath) = value;
+            ++i;
+        } else if (std::strcmp(arg, "--crf") == 0) {
+            if (!value || !parseCount(value, &out->crf) || out->crf > 51) {
+                std::snprintf(error, errorSize, "qiv: --crf needs a quality from 0 (lossless) to 51");
+                return false;
+            }
+            ++i;
+        } else if (std::strcmp(arg, "--no-audio") == 0) {
+            out->noAudio = 1;
         } else if (std::strcmp(arg, "--list-modes") == 0) {
             out->listModes = 1;
         } else if (std::strcmp(arg, "dw") == 0) {
@@ -143,7 +181,13 @@ bool parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int 
         std::snprintf(error, errorSize, "qiv: --size and --mode both choose the mode; give one of them");
         return false;
     }
-    return checkModeOptions(out, error, errorSize);
+    if (!checkModeOptions(out, error, errorSize)) return false;
+    if (out->storyboardPath) {
+        out->run = 1;
+        if (out->fullscreen < 0) out->fullscreen = 0;
+        if (out->width == 0 && out->modeIndex < 0) out->width = 640, out->height = 360;
+    }
+    return true;
 }
 
 // The distinct sizes of the shown lines (windowed-only ones or not), in list

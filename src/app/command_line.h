@@ -20,6 +20,11 @@ struct CommandLine {
     float atTime;      // --at T: the live show starts at T
     int quiet;         // --quiet: no capture progress line
     int discard;       // --discard: render and read back, write no files
+    // Video export (with dw) and the storyboard (a mode of its own).
+    const char* videoPath;       // --video FILE: one mp4 instead of BMP files; null when not given
+    int crf;                     // --crf N: the encoder's quality, 0 (lossless) to 51; -1 when not given
+    int noAudio;                 // --no-audio: the video without the soundtrack
+    const char* storyboardPath;  // --storyboard FILE: one labelled PNG of every scene; null when not given
 };
 
 extern CommandLine commandLine;
@@ -28,7 +33,9 @@ constexpr const char* commandLineUsage =
     "usage: qiv [dw] [--size WxH | --mode N] [--aspect 4:3|16:10|16:9]\n"
     "           [--windowed | --fullscreen] [--loop] [--aa] [--run] [--list-modes] [--help]\n"
     "           [--from T] [--to T] [--quiet] [--discard]   (capture, with dw)\n"
+    "           [--video FILE.mp4] [--crf N] [--no-audio]   (capture, with dw)\n"
     "           [--at T]                                    (live show)\n"
+    "       qiv --storyboard FILE.png [--size WxH] [--quiet]\n"
     "  dw            render every frame at 25 frames per second to vrxNNNNN.bmp files\n"
     "                (exactly dw, and only as the first argument)\n"
     "  --size WxH    preselect the first listed display mode of that size\n"
@@ -43,11 +50,20 @@ constexpr const char* commandLineUsage =
     "  --to T        with dw: stop before show time T\n"
     "  --quiet       with dw: no progress line\n"
     "  --discard     with dw: render and read back every frame, write no files\n"
+    "  --video F     with dw: write one H.264 video with the soundtrack to F instead of\n"
+    "                BMP files (needs the ffmpeg program)\n"
+    "  --crf N       with --video: quality from 0 (lossless) to 51; 18 by default\n"
+    "  --no-audio    with --video: the picture only\n"
+    "  --storyboard F\n"
+    "                render one frame from the middle of every scene and write them as one\n"
+    "                labelled PNG picture to F (frames of 640x360 unless --size says)\n"
     "  --at T        start the live show at show time T\n";
 
 // Parses argv into `out`. Returns false with a one-line reason in `error`
 // (of errorSize bytes) for an unknown option, a malformed value, --size
-// together with --mode, or "dw" anywhere but first.
+// together with --mode, "dw" anywhere but first, or an option of another
+// mode. --storyboard runs unattended: it implies --run, a window unless
+// --fullscreen is given, and 640x360 unless --size or --mode is.
 bool parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int errorSize);
 
 // Applies the presets to an initialised dialog: --windowed or --fullscreen

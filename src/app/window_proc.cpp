@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/app.h"
+#include "app/time_overlay.h"
 #include "app/window.h"
 #include "music/music.h"
 
@@ -47,6 +48,7 @@ void showWindowProc(const PlatformEvent& event) {
             break;
         case KEY_HOME: seekPattern(0.0f); break;
         case KEY_ESCAPE: quitRequests += 1; break;
+        case KEY_F1: timeOverlayShown = !timeOverlayShown; break;
         default: break;
     }
 }

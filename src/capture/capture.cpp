@@ -1,6 +1,7 @@
 // Frame capture into BMP files, and the progress of a capture run.
 #include "capture/capture.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,7 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "capture/storyboard.h"
+#include "capture/video.h"
 #include "core/error.h"
+#include "core/run_state.h"
 #include "core/settings.h"
 #include "gl/gl_api.h"
 #include "platform/platform.h"
@@ -99,8 +103,48 @@ static int writeFrameFile(const char* name, const unsigned char* bytes, std::siz
     return error;
 }
 
+int outputFileError(const char* path) {
+    struct stat st;
+    if (stat(path, &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return EISDIR;
+        return access(path, W_OK) == 0 ? 0 : errno;
+    }
+    if (errno != ENOENT) return errno;
+    const char* slash = std::strrchr(path, '/');
+    char folder[PATH_MAX];
+    if (!slash)
+        std::snprintf(folder, sizeof folder, ".");
+    else
+        std::snprintf(folder, sizeof folder, "%.*s", slash == path ? 1 : static_cast<int>(slash - path), path);
+    return access(folder, W_OK | X_OK) == 0 ? 0 : errno;
+}
+
+// The frame with its rows packed, for the encoder and the storyboard.
+static void readFrameForEncoderOrStoryboard(int w, int h, int number) {
+    std::size_t size = static_cast<std::size_t>(w) * 3 * h;
+    if (size != captureBufferSize) {
+        std::free(captureBuffer);
+        captureBuffer = static_cast<unsigned char*>(std::calloc(size, 1));
+        captureBufferSize = size;
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_BGR, GL_UNSIGNED_BYTE, captureBuffer);
+    if (storyboardPath) {
+        addStoryboardFrame(captureBuffer, w, h, number);
+    } else if (!captureFailed && !writeVideoFrame(captureBuffer, w, h, number)) {
+        // Nothing more can be encoded: the run ends here, with status 1.
+        captureFailed = true;
+        quitRequests += 1;
+    }
+}
+
 void captureFrame() {
     int w = screenWidth, h = screenHeight;
+    if (videoPath || storyboardPath) {
+        readFrameForEncoderOrStoryboard(w, h, captureFileCounter++);
+        return;
+    }
     std::size_t size = bmpHeaderSize + static_cast<std::size_t>(bmpRowBytes(w)) * h;
     if (size != captureBufferSize) {
         // Zeroed once: GL never writes the row padding, which stays zero.
@@ -144,20 +188,23 @@ static void formatDuration(double seconds, char* out, int size) {
 
 void reportCaptureProgress(int frame, float t, int lastFrame) {
     if (captureQuiet) return;
-    bool fastForward = frame < captureFirstFrame;
+    // A storyboard is one phase from frame 0: its range start moves from
+    // panel to panel.
+    bool storyboard = storyboardPath != nullptr;
+    bool fastForward = frame < captureFirstFrame && !storyboard;
     std::uint64_t now = platformTicksMicroseconds();
     if (!progress.started || progress.fastForward != fastForward) {
         finishCaptureProgress();
         progress = ProgressState{true, fastForward, frame, now, 0, false};
     }
     bool terminal = isatty(2) == 1;
-    bool last = frame == lastFrame || frame + 1 == captureFirstFrame;
+    bool last = frame == lastFrame || (frame + 1 == captureFirstFrame && !storyboard);
     std::uint64_t interval = terminal ? terminalIntervalUs : logIntervalUs;
     if (!last && progress.lastLineUs != 0 && now - progress.lastLineUs < interval) return;
     if (!last && progress.lastLineUs == 0 && now - progress.phaseStartUs < interval) return;
     progress.lastLineUs = now;
 
-    int first = fastForward ? 0 : captureFirstFrame;
+    int first = fastForward || storyboard ? 0 : captureFirstFrame;
     int end = fastForward ? captureFirstFrame - 1 : lastFrame;
     int done = frame - progress.phaseFirstFrame + 1;
     double elapsed = static_cast<double>(now - progress.phaseStartUs) * 1e-6;
@@ -165,11 +212,23 @@ void reportCaptureProgress(int frame, float t, int lastFrame) {
     double percent = end > first ? 100.0 * (frame - first) / (end - first) : 100.0;
     char left[16];
     formatDuration(fps > 0.0 ? (end - frame) / fps : -1.0, left, sizeof left);
-    std::fprintf(stderr, "%s%s frame %d  t %.3f  %5.1f%%  %.1f fps  %s left%s",
-                 terminal ? "\r" : "", fastForward ? "qiv: skipping to the range:" : "qiv: capturing:", frame,
-                 static_cast<double>(t), percent, fps, left, terminal ? "\033[K" : "\n");
+    const char* phase = fastForward ? "qiv: skipping to the range:"
+                        : storyboard ? "qiv: storyboard:"
+                        : videoPath  ? "qiv: encoding:"
+                                     : "qiv: capturing:";
+    char encoded[32] = "";
+    if (videoPath && !fastForward)
+        std::snprintf(encoded, sizeof encoded, "  %.1f MB", static_cast<double>(videoBytesWritten()) / 1e6);
+    std::fprintf(stderr, "%s%s frame %d  t %.3f  %5.1f%%  %.1f fps  %s left%s%s", terminal ? "\r" : "", phase, frame,
+                 static_cast<double>(t), percent, fps, left, encoded, terminal ? "\033[K" : "\n");
     progress.lineOpen = terminal;
     std::fflush(stderr);
+}
+
+void finishCapture() {
+    finishCaptureProgress();
+    if (videoPath && !finishVideo()) captureFailed = true;
+    if (storyboardPath && !finishStoryboard()) captureFailed = true;
 }
 
 void finishCaptureProgress() {

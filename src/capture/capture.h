@@ -2,7 +2,9 @@
 // Frame capture: in capture mode each finished frame is read back from the
 // window's back buffer and written as an uncompressed 24-bit BMP file,
 // "vrx%05i.bmp" in the working directory. File n shows the show at n x 40 ms
-// of the soundtrack, so files of separate ranges fit together.
+// of the soundtrack, so files of separate ranges fit together. With --video
+// the frames go to the video encoder instead (capture/video.h), and for a
+// storyboard into its contact sheet (capture/storyboard.h).
 
 constexpr int bmpHeaderSize = 54;
 constexpr double captureFrameMs = 40.0;  // 25 frames per second of music
@@ -30,7 +32,17 @@ void writeBmpHeader(unsigned char* header, int width, int height);
 // Reads the screenWidth x screenHeight window picture and writes the next
 // file. A file that cannot be written gives one warning naming it and the
 // reason; later frames are still read back but no more files are written.
+// With --video the picture goes to the encoder instead (a dead encoder ends
+// the run), and when making a storyboard into its panel.
 void captureFrame();
+
+// After the last frame (or an interrupted run): ends the video or writes the
+// storyboard. A failure sets captureFailed.
+void finishCapture();
+
+// Whether a file can be created, or overwritten, at `path`: 0, or the errno
+// that writing it would meet (EISDIR for a folder).
+int outputFileError(const char* path);
 
 // One line of progress on stderr for frame n at show time t: rewritten in
 // place on a terminal, a plain line every few seconds otherwise. Frames

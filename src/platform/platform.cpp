@@ -247,6 +247,7 @@ static PlatformKey mapKey(SDL_Keycode key) {
         case SDLK_HOME: return KEY_HOME;
         case SDLK_ESCAPE: return KEY_ESCAPE;
         case SDLK_SPACE: return KEY_SPACE;
+        case SDLK_F1: return KEY_F1;
         default: return KEY_OTHER;
     }
 }

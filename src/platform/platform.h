@@ -68,7 +68,7 @@ int restoreDisplayMode(PlatformWindow* window);
 
 // ---- events --------------------------------------------------------------
 enum PlatformEventType { EVENT_NONE, EVENT_QUIT, EVENT_WINDOW_CLOSED, EVENT_KEY_DOWN, EVENT_OTHER };
-enum PlatformKey { KEY_OTHER, KEY_PAUSE, KEY_PAGE_UP, KEY_PAGE_DOWN, KEY_HOME, KEY_ESCAPE, KEY_SPACE };
+enum PlatformKey { KEY_OTHER, KEY_PAUSE, KEY_PAGE_UP, KEY_PAGE_DOWN, KEY_HOME, KEY_ESCAPE, KEY_SPACE, KEY_F1 };
 
 struct PlatformEvent {
     PlatformEventType type;

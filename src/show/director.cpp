@@ -171,6 +171,8 @@ static SceneCall mainScene(double t) {
     return call(SCENE_BLOCK_FIELD, t - 21.0, 0, 1.35 + 0.25 * std::sin(pi * t + std::sin(pi * pi * t)));
 }
 
+SceneCall mainSceneAt(float t) { return mainScene(t); }
+
 // The block field's own distortion power, which replaces every other.
 static double blockFieldDistortion(double t) {
     double k = 0.15f;
@@ -370,9 +372,7 @@ static RenderTarget* skipTarget() {
     return target;
 }
 
-// The last frame a capture produces: the end of the range, the first frame
-// at or past the end of the stream, or the first at the show's end.
-static int lastCaptureFrame() {
+int lastCaptureFrame() {
     int streamEnd = static_cast<int>(std::ceil(streamLengthMilliseconds() / captureFrameMs));
     int showEnd = captureFrameAt(38.0f, bpm);
     return std::min({captureEndFrame - 1, streamEnd, showEnd});

@@ -80,6 +80,14 @@ struct FramePlan {
 // No GL, no allocation.
 void planShowFrame(const FrameInputs& in, FramePlan* plan);
 
+// The main scene call of the frame at pattern time t, as planShowFrame
+// makes it (for the storyboard and the time overlay).
+SceneCall mainSceneAt(float t);
+
+// The last frame a capture produces: the end of the range, the first frame
+// at or past the end of the stream, or the first at the show's end.
+int lastCaptureFrame();
+
 // One frame of the show into the window's back buffer (the stack holds only
 // the window before and after). In capture mode the frame is also written.
 void runShowFrame();

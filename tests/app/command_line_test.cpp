@@ -99,6 +99,58 @@ TEST(CommandLine, RefusesBadOptionsNamingThem) {
     }
 }
 
+TEST(CommandLine, VideoAndStoryboardOptionsBelongToTheirModes) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;  // part of the reason when refused; null when accepted
+    } cases[] = {
+        {{"dw", "--video", "show.mp4"}, nullptr},
+        {{"dw", "--video", "show.mp4", "--crf", "0", "--no-audio"}, nullptr},
+        {{"dw", "--video", "show.mp4", "--crf", "51"}, nullptr},
+        {{"--storyboard", "board.png", "--size", "1280x720", "--quiet"}, nullptr},
+        {{"--video", "show.mp4"}, "--video, --crf and --no-audio are for capture"},
+        {{"dw", "--crf", "18"}, "--crf and --no-audio go with --video"},
+        {{"dw", "--no-audio"}, "--crf and --no-audio go with --video"},
+        {{"dw", "--video", "show.mp4", "--crf", "52"}, "--crf needs a quality from 0 (lossless) to 51"},
+        {{"dw", "--video", "show.mp4", "--crf", "-1"}, "--crf needs a quality"},
+        {{"dw", "--video", "show.mp4", "--discard"}, "--discard writes nothing"},
+        {{"dw", "--video"}, "--video needs a file name"},
+        {{"dw", "--video", ""}, "--video needs a file name"},
+        {{"--storyboard"}, "--storyboard needs a file name"},
+        {{"dw", "--storyboard", "board.png"}, "give it without dw"},
+        {{"--storyboard", "board.png", "--from", "3"}, "--storyboard shows the whole show"},
+        {{"--storyboard", "board.png", "--at", "3"}, "--storyboard shows the whole show"},
+    };
+    for (const Case& c : cases) {
+        Parsed p = parse(c.args);
+        EXPECT_EQ(p.ok, c.says == nullptr) << joined(c.args) << p.error;
+        if (c.says) {
+            EXPECT_NE(p.error.find(c.says), std::string::npos) << joined(c.args) << p.error;
+        }
+    }
+    Parsed video = parse({"dw", "--video", "show.mp4", "--crf", "0", "--no-audio"});
+    EXPECT_STREQ(video.line.videoPath, "show.mp4");
+    EXPECT_EQ(video.line.crf, 0);
+    EXPECT_EQ(video.line.noAudio, 1);
+    EXPECT_EQ(parse({"dw", "--video", "show.mp4"}).line.crf, -1);  // the default quality is the encoder's
+}
+
+TEST(CommandLine, StoryboardRunsUnattendedInAWindowOf640x360UnlessTold) {
+    Parsed p = parse({"--storyboard", "board.png"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_STREQ(p.line.storyboardPath, "board.png");
+    EXPECT_EQ(p.line.captureMode, 0);
+    EXPECT_EQ(p.line.run, 1);
+    EXPECT_EQ(p.line.fullscreen, 0);
+    EXPECT_EQ(p.line.width, 640);
+    EXPECT_EQ(p.line.height, 360);
+    Parsed sized = parse({"--storyboard", "board.png", "--mode", "2", "--fullscreen"});
+    ASSERT_TRUE(sized.ok) << sized.error;
+    EXPECT_EQ(sized.line.width, 0);
+    EXPECT_EQ(sized.line.modeIndex, 2);
+    EXPECT_EQ(sized.line.fullscreen, 1);
+}
+
 // A display with two modes of its own (one listed twice) and the added
 // sizes for windowed runs.
 SettingsDialog dialogWithModes() {

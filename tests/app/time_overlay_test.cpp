@@ -1,0 +1,124 @@
+// The F1 time overlay: its line names the show time, pattern and row, the
+// scene and the rate; drawn only while shown, at the window's top left, and
+// leaving the GL state as it found it.
+#include "app/time_overlay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/settings.h"
+#include "gl/gl_api.h"
+#include "show/director.h"
+#include "test_support.h"
+
+namespace {
+
+TEST(TimeOverlay, LineNamesTimeRowSceneAndRate) {
+    struct Case {
+        float t;
+        double fps;
+        bool frozen;
+        const char* line;
+    } cases[] = {
+        {13.4375f, 59.6, false, "t 13.438  pattern 13 row 28  spark rings  60 fps"},
+        {13.0f, 25.0, false, "t 13.000  pattern 13 row 0  spark rings  25 fps"},
+        {12.999f, 25.0, false, "t 12.999  pattern 12 row 63  through  25 fps"},
+        {-0.25f, 0.0, false, "t -0.250  pattern -1 row 48  opening  0 fps"},  // the first frame, before the music's 0.25
+        {24.0f, 60.0, true, "t 24.000  pattern 24 row 0  block field  60 fps  paused"},
+    };
+    for (const Case& c : cases) {
+        char line[160];
+        formatTimeOverlay(line, sizeof line, c.t, c.fps, c.frozen);
+        EXPECT_STREQ(line, c.line);
+    }
+}
+
+struct GlSnapshot {
+    int blend, depthTest, cullFace, texture2d, program, matrixMode, activeTexture;
+    int blendSource, blendDestination;
+    int viewport[4];
+    float colour[4];
+};
+
+GlSnapshot snapshotGl() {
+    GlSnapshot s{};
+    s.blend = glIsEnabled(GL_BLEND);
+    s.depthTest = glIsEnabled(GL_DEPTH_TEST);
+    s.cullFace = glIsEnabled(GL_CULL_FACE);
+    s.texture2d = glIsEnabled(GL_TEXTURE_2D);
+    s.program = static_cast<int>(glGetHandleARB(GL_PROGRAM_OBJECT_ARB));
+    s.matrixMode = glInteger(GL_MATRIX_MODE);
+    s.activeTexture = glInteger(GL_ACTIVE_TEXTURE_ARB);
+    s.blendSource = glInteger(GL_BLEND_SRC);
+    s.blendDestination = glInteger(GL_BLEND_DST);
+    glGetIntegerv(GL_VIEWPORT, s.viewport);
+    glGetFloatv(GL_CURRENT_COLOR, s.colour);
+    return s;
+}
+
+bool sameGl(const GlSnapshot& a, const GlSnapshot& b) {
+    if (std::memcmp(&a, &b, sizeof a) == 0) return true;
+    std::printf("blend %d %d  depth %d %d  cull %d %d  tex %d %d  program %d %d  matrix mode %x %x  unit %x %x\n",
+                a.blend, b.blend, a.depthTest, b.depthTest, a.cullFace, b.cullFace, a.texture2d, b.texture2d,
+                a.program, b.program, a.matrixMode, b.matrixMode, a.activeTexture, b.activeTexture);
+    std::printf("blend %x %x / %x %x  viewport %d %d %d %d / %d %d %d %d  colour %g %g %g %g / %g %g %g %g\n",
+                a.blendSource, a.blendDestination, b.blendSource, b.blendDestination, a.viewport[0], a.viewport[1],
+                a.viewport[2], a.viewport[3], b.viewport[0], b.viewport[1], b.viewport[2], b.viewport[3],
+                a.colour[0], a.colour[1], a.colour[2], a.colour[3], b.colour[0], b.colour[1], b.colour[2],
+                b.colour[3]);
+    return false;
+}
+
+TEST(TimeOverlay, DrawsOnlyWhenShownAndLeavesTheStateAlone) {
+    ASSERT_TRUE(openTestGl(640, 360));
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    // A state the frame might have left: blending on, a letterbox viewport.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glEnable(GL_DEPTH_TEST);
+    glViewport(0, 45, 640, 270);
+    glColor4f(0.25f, 0.5f, 0.75f, 1.0f);
+    glMatrixMode(GL_TEXTURE);
+    previousPatternTime = 13.25f;
+
+    auto grey = [] {
+        glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    auto overlayPixels = [] {
+        // Window rows count from the bottom: the box spans the top 36 rows
+        // from the left edge.
+        std::vector<Pixel> p;
+        for (int y = 360 - 34; y < 360 - 2; y += 2)
+            for (int x = 2; x < 500; x += 2) p.push_back(readPixel(x, y));
+        return p;
+    };
+
+    grey();
+    timeOverlayShown = false;
+    GlSnapshot before = snapshotGl();
+    drawTimeOverlay();
+    EXPECT_TRUE(sameGl(before, snapshotGl()));
+    for (const Pixel& p : overlayPixels()) ASSERT_EQ(p.r, 128) << "drawn while hidden";
+
+    grey();
+    timeOverlayShown = true;
+    drawTimeOverlay();
+    EXPECT_TRUE(sameGl(before, snapshotGl()));
+    int dark = 0, white = 0;
+    for (const Pixel& p : overlayPixels()) {
+        dark += p.r < 80;
+        white += p.r > 240 && p.g > 240 && p.b > 240;
+    }
+    EXPECT_GT(dark, 500);   // the box behind the text
+    EXPECT_GT(white, 100);  // the text
+    EXPECT_EQ(readPixel(320, 100).r, 128);  // the rest of the picture is untouched
+    timeOverlayShown = false;
+    glMatrixMode(GL_MODELVIEW);
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// The storyboard: its windows cover the whole timeline, one per scene shot,
+// each panel clear of the blinks to black; the real program writes a PNG
+// whose panels are the very frames a capture writes, and refuses a file it
+// cannot write before rendering anything.
+#include "capture/storyboard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <stb/stb_image.h>
+
+#include "capture/capture.h"
+#include "program_run.h"
+
+namespace {
+
+constexpr float tempo = 131.0f;
+// The soundtrack's last frame (245.6 s of stream).
+constexpr int lastShowFrame = 6140;
+
+std::vector<StoryboardPanel> wholeShowPanels() {
+    std::vector<StoryboardPanel> panels(maxStoryboardPanels);
+    panels.resize(static_cast<size_t>(planStoryboardPanels(lastShowFrame, tempo, panels.data(), maxStoryboardPanels)));
+    return panels;
+}
+
+TEST(Storyboard, WindowsTileTheShowWithEveryScenesPanelClearOfTheCuts) {
+    std::vector<StoryboardPanel> panels = wholeShowPanels();
+    ASSERT_FALSE(panels.empty());
+    EXPECT_EQ(panels.front().firstFrame, 0);
+    EXPECT_EQ(panels.back().lastFrame, lastShowFrame);
+    std::set<SceneKind> scenes;
+    for (size_t k = 0; k < panels.size(); ++k) {
+        const StoryboardPanel& p = panels[k];
+        if (k > 0) {
+            EXPECT_EQ(p.firstFrame, panels[k - 1].lastFrame + 1) << k;
+        }
+        EXPECT_EQ(p.frame, (p.firstFrame + p.lastFrame) / 2) << k;
+        EXPECT_EQ(mainSceneAt(captureFrameTime(p.frame, tempo)).scene, p.scene) << k;
+        scenes.insert(p.scene);
+        // A cut blinks the picture to black for 1/16 pattern either side.
+        double t = captureFrameTime(p.frame, tempo);
+        for (float c : cutTimes) EXPECT_GE(std::fabs(t - c), 0.0625) << sceneName(p.scene) << " at " << t;
+    }
+    for (int s = SCENE_OPENING; s < SCENE_KIND_COUNT; ++s)
+        EXPECT_TRUE(scenes.count(static_cast<SceneKind>(s))) << sceneName(static_cast<SceneKind>(s));
+    // The petals are split by the cut at 16.5; the tunnel by its variants.
+    int petals = 0;
+    for (const StoryboardPanel& p : panels) petals += p.scene == SCENE_PETALS;
+    EXPECT_EQ(petals, 2);
+}
+
+TEST(Storyboard, SheetLayoutHoldsEveryPanelWithItsLabel) {
+    struct Case {
+        int count, width, height, columns, rows;
+    } cases[] = {{23, 640, 360, 5, 5}, {1, 640, 360, 1, 1}, {4, 1280, 720, 2, 2}, {5, 1366, 768, 3, 2}};
+    for (const Case& c : cases) {
+        StoryboardLayout l = storyboardLayout(c.count, c.width, c.height);
+        EXPECT_EQ(l.panelWidth, c.width / 2);
+        EXPECT_EQ(l.columns, c.columns) << c.count;
+        EXPECT_EQ(l.rows, c.rows) << c.count;
+        int x, y;
+        storyboardPanelOrigin(l, c.count - 1, &x, &y);
+        EXPECT_LE(x + l.panelWidth, l.sheetWidth);
+        EXPECT_LT(y + l.panelHeight + 20, l.sheetHeight);  // room for the label beneath
+    }
+}
+
+// The panel's pixels from the sheet, and the frame file's pixels halved
+// (each the rounded mean of 2 x 2, rows turned top first).
+std::vector<unsigned char> sheetPanel(const unsigned char* sheet, const StoryboardLayout& l, int k) {
+    int x0, y0;
+    storyboardPanelOrigin(l, k, &x0, &y0);
+    std::vector<unsigned char> out;
+    for (int y = 0; y < l.panelHeight; ++y)
+        for (int x = 0; x < l.panelWidth * 3; ++x)
+            out.push_back(sheet[(static_cast<size_t>(y0 + y) * l.sheetWidth + x0) * 3 + x]);
+    return out;
+}
+
+std::vector<unsigned char> halvedFrame(const std::string& bmp, int width, int height) {
+    const unsigned char* pixels = reinterpret_cast<const unsigned char*>(bmp.data()) + bmpHeaderSize;
+    int row = bmpRowBytes(width);
+    std::vector<unsigned char> out;
+    for (int y = 0; y < height / 2; ++y)
+        for (int x = 0; x < width / 2; ++x)
+            for (int c = 2; c >= 0; --c) {
+                int sum = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx) sum += pixels[(height - 1 - (2 * y + dy)) * row + (2 * x + dx) * 3 + c];
+                out.push_back(static_cast<unsigned char>((sum + 2) / 4));
+            }
+    return out;
+}
+
+TEST(StoryboardRun, WritesEveryScenesPanelAsTheCaptureDrawsIt) {
+    std::string dir = captureFolder("qiv_storyboard");
+    ProgramRun run = runProgram({"--storyboard", "board.png", "--quiet"}, headlessEnvironment, dir, 0, 600000);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<StoryboardPanel> panels = wholeShowPanels();
+    // The list on stdout: a heading, then "frame  t time  scene" per panel.
+    std::istringstream lines(run.out);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "board.png: " + std::to_string(panels.size()) + " scenes, 1648x1118") << run.out;
+    for (const StoryboardPanel& p : panels) {
+        std::getline(lines, line);
+        std::istringstream words(line);
+        int frame;
+        words >> frame;
+        EXPECT_EQ(frame, p.frame) << line;
+        EXPECT_NE(line.find(sceneName(p.scene)), std::string::npos) << line;
+    }
+
+    int w = 0, h = 0, channels = 0;
+    unsigned char* sheet = stbi_load((dir + "/board.png").c_str(), &w, &h, &channels, 3);
+    ASSERT_NE(sheet, nullptr);
+    StoryboardLayout layout = storyboardLayout(static_cast<int>(panels.size()), 640, 360);
+    ASSERT_EQ(w, layout.sheetWidth);
+    ASSERT_EQ(h, layout.sheetHeight);
+    // No panel is blank: every scene shows.
+    for (size_t k = 0; k < panels.size(); ++k) {
+        std::vector<unsigned char> panel = sheetPanel(sheet, layout, static_cast<int>(k));
+        std::set<int> levels(panel.begin(), panel.end());
+        EXPECT_GT(levels.size(), 8u) << sceneName(panels[k].scene);
+    }
+    // The strands panel is frame 910 of a capture, halved.
+    int k = 1;
+    ASSERT_EQ(panels[k].scene, SCENE_STRANDS);
+    std::string from = std::to_string(captureFrameTime(panels[k].frame, tempo) - 0.001f);
+    std::string to = std::to_string(captureFrameTime(panels[k].frame, tempo) + 0.001f);
+    std::string frames = capture("qiv_storyboard_frame", {"--from", from, "--to", to});
+    char name[32];
+    std::snprintf(name, sizeof name, "/vrx%05d.bmp", panels[k].frame);
+    std::string bmp = readWholeTestFile(frames + name);
+    ASSERT_EQ(bmp.size(), static_cast<size_t>(bmpHeaderSize + bmpRowBytes(640) * 360)) << name;
+    EXPECT_TRUE(sheetPanel(sheet, layout, k) == halvedFrame(bmp, 640, 360));
+    stbi_image_free(sheet);
+    std::filesystem::remove_all(frames);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(StoryboardRun, RefusesAFileItCannotWriteBeforeRendering) {
+    std::string dir = captureFolder("qiv_storyboard_unwritable");
+    ProgramRun run = runProgram({"--storyboard", "nowhere/board.png"}, headlessEnvironment, dir, 0, 60000);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("qiv: cannot write nowhere/board.png: No such file or directory"), std::string::npos)
+        << run.err;
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
