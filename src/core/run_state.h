@@ -10,6 +10,12 @@ struct PlatformWindow;
 extern int captureMode;                // 1 when the first argument is exactly "dw"
 extern std::atomic<int> quitRequests;  // the main loop runs while it is 0; every quit source adds 1
 extern int loadingFinished;            // set after the content build; the loading bar then draws nothing
+// Benchmark-only: set when QIV_BENCH_FLOOR is in the environment. The show
+// then does the same draws with the cheapest shading (every catalogue
+// program reads one texel, texture recipes bind one texture, the
+// post-processing passes are bare quads), which is the floor that
+// scripts/bench-show measures the real frames against.
+extern bool benchFloor;
 
 // ---- presenting ----------------------------------------------------------
 // The window whose back buffer presentFrame swaps; set by the window code

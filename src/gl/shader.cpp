@@ -3,9 +3,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/error.h"
 #include "core/file.h"
+#include "core/run_state.h"
 
 // ---- module state ---------------------------------------------------------
 static char compileLog[shaderLogSize];
@@ -95,7 +97,19 @@ ShaderProgram loadShaderProgram(const char* name, const char* vertexPath, const 
     return buildShaderProgram(name, vertex.found ? &vertex : nullptr, fragment.found ? &fragment : nullptr);
 }
 
+// The benchmark floor's stand-in for every program of the catalogue: the
+// texel of unit 0 at the first texture coordinate, nothing else. The
+// samplers the show's programs take on unit 0 all default to it.
+static const char* const floorVertexText =
+    "void main() { gl_TexCoord[0] = gl_MultiTexCoord0; gl_Position = ftransform(); }\n";
+static const char* const floorFragmentText =
+    "uniform sampler2D t_color;\n"
+    "void main() { gl_FragColor = texture2D(t_color, gl_TexCoord[0].st); }\n";
+
 void buildShowPrograms() {
+    ShaderSource floorVertex = {floorVertexText, static_cast<int>(std::strlen(floorVertexText)), true};
+    ShaderSource floorFragment = {floorFragmentText, static_cast<int>(std::strlen(floorFragmentText)), true};
     for (const ShaderCatalogueEntry& entry : shaderCatalogue)
-        *entry.program = loadShaderProgram(entry.name, entry.vertexPath, entry.fragmentPath);
+        *entry.program = benchFloor ? buildShaderProgram(entry.name, &floorVertex, &floorFragment)
+                                    : loadShaderProgram(entry.name, entry.vertexPath, entry.fragmentPath);
 }
