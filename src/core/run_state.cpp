@@ -2,6 +2,7 @@
 #include "core/run_state.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -9,7 +10,9 @@
 int captureMode = 0;
 std::atomic<int> quitRequests{0};
 int loadingFinished = 0;
-bool benchFloor = std::getenv("QIV_BENCH_FLOOR") != nullptr;
+static const char* const benchFloorSetting = std::getenv("QIV_BENCH_FLOOR");
+bool benchAlternate = benchFloorSetting && std::strcmp(benchFloorSetting, "alternate") == 0;
+bool benchFloor = benchFloorSetting && !benchAlternate;
 PlatformWindow* frameWindow = nullptr;
 void (*creationStepHook)() = nullptr;
 

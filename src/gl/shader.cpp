@@ -12,6 +12,7 @@
 // ---- module state ---------------------------------------------------------
 static char compileLog[shaderLogSize];
 static char linkLog[shaderLogSize];
+static ShaderProgram builtPrograms[2][8];  // [0] the catalogue's, [1] the floor's, when alternating
 
 ShaderProgram outlineProgram = 0;
 ShaderProgram blurProgram = 0;
@@ -109,7 +110,16 @@ static const char* const floorFragmentText =
 void buildShowPrograms() {
     ShaderSource floorVertex = {floorVertexText, static_cast<int>(std::strlen(floorVertexText)), true};
     ShaderSource floorFragment = {floorFragmentText, static_cast<int>(std::strlen(floorFragmentText)), true};
-    for (const ShaderCatalogueEntry& entry : shaderCatalogue)
-        *entry.program = benchFloor ? buildShaderProgram(entry.name, &floorVertex, &floorFragment)
-                                    : loadShaderProgram(entry.name, entry.vertexPath, entry.fragmentPath);
+    for (int i = 0; i < 8; ++i) {
+        const ShaderCatalogueEntry& entry = shaderCatalogue[i];
+        bool real = !benchFloor || benchAlternate;
+        if (real) builtPrograms[0][i] = loadShaderProgram(entry.name, entry.vertexPath, entry.fragmentPath);
+        if (!real || benchAlternate) builtPrograms[1][i] = buildShaderProgram(entry.name, &floorVertex, &floorFragment);
+        *entry.program = builtPrograms[real ? 0 : 1][i];
+    }
+}
+
+void selectShowPrograms(bool floor) {
+    if (!benchAlternate) return;
+    for (int i = 0; i < 8; ++i) *shaderCatalogue[i].program = builtPrograms[floor ? 1 : 0][i];
 }

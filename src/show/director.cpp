@@ -10,6 +10,7 @@
 #include "capture/capture.h"
 #include "core/run_state.h"
 #include "core/settings.h"
+#include "gl/shader.h"
 #include "music/band_energies.h"
 #include "music/music.h"
 #include "render/camera.h"
@@ -384,6 +385,10 @@ void runShowFrame() {
     FrameInputs in = readFrameInputs(&streamMs);
     int frame = captureFrameCounter - 1;
     bool skip = captureMode && frame < captureFirstFrame;
+    if (captureMode && benchAlternate) {
+        benchFloor = !skip && frame % 2 == 1;
+        selectShowPrograms(benchFloor);
+    }
     bool timed = captureMode && !skip && frameLogEnabled();
     if (timed) beginFrameLog();
     FramePlan plan;
@@ -414,7 +419,7 @@ void runShowFrame() {
         }
         if (timed) {
             endFramePhase(FRAME_PHASE_READBACK);
-            writeFrameLogLine(frame, in.t, sceneName(plan.main.scene), sceneName(plan.background.scene));
+            writeFrameLogLine(frame, in.t, sceneName(plan.main.scene), sceneName(plan.background.scene), benchFloor);
         }
         reportCaptureProgress(frame, in.t, last);
         if (frame >= last || streamMs >= streamLengthMilliseconds()) {

@@ -4,15 +4,19 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "gl/gl_api.h"
 #include "platform/platform.h"
 
 // ---- module state ---------------------------------------------------------
+struct PhaseMark {
+    std::uint64_t wallUs, cpuUs;
+};
 static std::FILE* logFile = nullptr;
 static bool logChecked = false;
-static std::uint64_t frameStartUs = 0;
-static std::uint64_t phaseEndUs[FRAME_PHASE_COUNT];
+static PhaseMark frameStart;
+static PhaseMark phaseEnd[FRAME_PHASE_COUNT];
 
 bool frameLogEnabled() {
     if (!logChecked) {
@@ -26,14 +30,21 @@ bool frameLogEnabled() {
     return logFile != nullptr;
 }
 
+static PhaseMark markNow() {
+    timespec cpu;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    return PhaseMark{platformTicksMicroseconds(),
+                     static_cast<std::uint64_t>(cpu.tv_sec) * 1000000u + static_cast<std::uint64_t>(cpu.tv_nsec) / 1000u};
+}
+
 void beginFrameLog() {
-    frameStartUs = platformTicksMicroseconds();
-    for (std::uint64_t& end : phaseEndUs) end = frameStartUs;
+    frameStart = markNow();
+    for (PhaseMark& end : phaseEnd) end = frameStart;
 }
 
 void endFramePhase(FramePhase phase) {
     glFinish();
-    phaseEndUs[phase] = platformTicksMicroseconds();
+    phaseEnd[phase] = markNow();
 }
 
 // Scene names with their spaces as underscores, so a line splits on blanks.
@@ -41,16 +52,21 @@ static void writeName(const char* name) {
     for (const char* c = name; *c; ++c) std::fputc(*c == ' ' ? '_' : *c, logFile);
 }
 
-void writeFrameLogLine(int frame, float t, const char* mainScene, const char* backgroundScene) {
+void writeFrameLogLine(int frame, float t, const char* mainScene, const char* backgroundScene, bool floor) {
     if (!logFile) return;
     std::fprintf(logFile, "%d %.5f ", frame, static_cast<double>(t));
     writeName(mainScene);
     std::fputc(' ', logFile);
     writeName(backgroundScene);
-    std::uint64_t previous = frameStartUs;
-    std::fprintf(logFile, " %llu", static_cast<unsigned long long>(frameStartUs));
-    for (std::uint64_t end : phaseEndUs) {
-        std::fprintf(logFile, " %llu", static_cast<unsigned long long>(end - previous));
+    std::fprintf(logFile, " %d %llu", floor ? 1 : 0, static_cast<unsigned long long>(frameStart.wallUs));
+    PhaseMark previous = frameStart;
+    for (const PhaseMark& end : phaseEnd) {
+        std::fprintf(logFile, " %llu", static_cast<unsigned long long>(end.wallUs - previous.wallUs));
+        previous = end;
+    }
+    previous = frameStart;
+    for (const PhaseMark& end : phaseEnd) {
+        std::fprintf(logFile, " %llu", static_cast<unsigned long long>(end.cpuUs - previous.cpuUs));
         previous = end;
     }
     std::fputc('\n', logFile);

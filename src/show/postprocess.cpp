@@ -272,6 +272,8 @@ static void drawBareQuad(RenderTarget* into, const RenderTarget* from, ShaderPro
     glLoadIdentity();
     glScalef(scale, scale, 1.0f);
     drawFullscreenQuad();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);  // the targets' resting filter
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     if (into) popRenderTarget();
 }
 

@@ -1,6 +1,6 @@
 // The timing log that scripts/bench-show reads (QIV_FRAME_LOG): one line per
 // drawn frame, none for the frames fast-forwarded before the range, with the
-// floor switch (QIV_BENCH_FLOOR) as without it.
+// floor switch (QIV_BENCH_FLOOR) off, on, and taking turns frame by frame.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,7 +17,8 @@ struct LogLine {
     int frame;
     double t;
     std::string mainScene, backgroundScene;
-    long long start, scenes, post, readback;
+    int floor;
+    long long start, scenes, post, readback, cpuScenes, cpuPost, cpuReadback;
 };
 
 std::vector<LogLine> readLog(const std::string& path) {
@@ -27,21 +28,22 @@ std::vector<LogLine> readLog(const std::string& path) {
     while (std::getline(text, row)) {
         std::istringstream fields(row);
         LogLine l{};
-        fields >> l.frame >> l.t >> l.mainScene >> l.backgroundScene >> l.start >> l.scenes >> l.post >> l.readback;
-        EXPECT_TRUE(fields && fields.eof()) << "eight fields: " << row;
+        fields >> l.frame >> l.t >> l.mainScene >> l.backgroundScene >> l.floor >> l.start >> l.scenes >> l.post >>
+            l.readback >> l.cpuScenes >> l.cpuPost >> l.cpuReadback;
+        EXPECT_TRUE(fields && fields.eof()) << "twelve fields: " << row;
         lines.push_back(l);
     }
     return lines;
 }
 
-TEST(FrameLog, OneLinePerDrawnFrameWithAndWithoutTheFloor) {
+TEST(FrameLog, OneLinePerDrawnFrameMarkingTheFloorFrames) {
     // 4.5 <= t < 4.53: the strand scene, no background pass.
     const int first = captureFrameAt(4.5f, 131.0f), end = captureFrameAt(4.53f, 131.0f);
-    for (bool floor : {false, true}) {
-        std::string dir = captureFolder(floor ? "qiv_frame_log_floor" : "qiv_frame_log");
+    for (const char* floor : {"", "1", "alternate"}) {
+        std::string dir = captureFolder(std::string("qiv_frame_log_") + floor);
         std::vector<std::string> env = headlessEnvironment;
         env.push_back("QIV_FRAME_LOG=" + dir + "/frames.log");
-        if (floor) env.push_back("QIV_BENCH_FLOOR=1");
+        if (*floor) env.push_back(std::string("QIV_BENCH_FLOOR=") + floor);
         ProgramRun run = runProgram(captureArgs({"--from", "4.5", "--to", "4.53", "--discard"}), env, dir, 0, 600000);
         ASSERT_TRUE(run.exited);
         ASSERT_EQ(run.status, 0) << run.err;
@@ -53,9 +55,12 @@ TEST(FrameLog, OneLinePerDrawnFrameWithAndWithoutTheFloor) {
             EXPECT_NEAR(l.t, captureFrameTime(l.frame, 131.0f), 1e-4);
             EXPECT_EQ(l.mainScene, "strands");
             EXPECT_EQ(l.backgroundScene, "none");
+            int expectedFloor = *floor == 0 ? 0 : *floor == '1' ? 1 : l.frame % 2;
+            EXPECT_EQ(l.floor, expectedFloor) << "frame " << l.frame << " floor " << floor;
             EXPECT_GT(l.scenes, 0);
             EXPECT_GT(l.post, 0);
             EXPECT_GT(l.readback, 0);
+            EXPECT_GT(l.cpuScenes + l.cpuPost, 0);
             if (i > 0) {
                 EXPECT_GE(l.start, lines[i - 1].start + lines[i - 1].scenes + lines[i - 1].post);
             }
