@@ -12,10 +12,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <numbers>
 #include <vector>
 
+#include "bench_support.h"
 #include "gl/render_target.h"
 #include "render/camera.h"
 #include "render/particles.h"
@@ -188,12 +188,6 @@ void drawBareQuads(bool crossFade) {
     }
 }
 
-double processCpuMs() {
-    timespec now;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec * 1e-6;
-}
-
 void BM_strandsOverFloor(benchmark::State& state, bool crossFade) {
     if (!openTestShow()) {
         state.SkipWithError("no GL context");
@@ -224,22 +218,11 @@ void BM_strandsOverFloor(benchmark::State& state, bool crossFade) {
     state.counters["quads"] = bareQuads.count;
     state.counters["ratio"] = strands / bare;
 }
-BENCHMARK_CAPTURE(BM_strandsOverFloor, bare, false)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->MinTime(3.0)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
-BENCHMARK_CAPTURE(BM_strandsOverFloor, crossFade, true)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->MinTime(3.0)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+[[maybe_unused]] const bool strandFloorsRegistered = [] {
+    compareWithFloor(benchmark::RegisterBenchmark("BM_strandsOverFloor/bare", BM_strandsOverFloor, false));
+    compareWithFloor(benchmark::RegisterBenchmark("BM_strandsOverFloor/crossFade", BM_strandsOverFloor, true));
+    return true;
+}();
 
 }  // namespace
 

@@ -21,6 +21,7 @@
 #include <ctime>
 #include <vector>
 
+#include "bench_support.h"
 #include "gl/render_target.h"
 #include "gl/shader.h"
 #include "render/camera.h"
@@ -32,6 +33,7 @@
 #include "show/director.h"
 #include "show/scenes/block_field.h"
 #include "show/scenes/opening.h"
+#include "show/scenes/scene_kit.h"
 #include "show/scenes/scenes.h"
 #include "show/scenes/swarm.h"
 #include "test_support.h"
@@ -40,18 +42,12 @@ namespace {
 
 constexpr float frameLength = 0.0054583f;  // 40 ms of music in patterns
 
-double processCpuMs() {
-    timespec now;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec * 1e-6;
-}
-
 // ---- the step -------------------------------------------------------------------
 
 float stepTime = 0.0f;
 
-// The first pass through the ring after the start-up clear, which the
-// content build makes (its time is the counter clear_ms).
+// The first pass through the ring, while its memory comes in (the clear's
+// time is the counter clear_ms).
 void BM_stepSwarmFirstPass(benchmark::State& state) {
     double t0 = processCpuMs();
     clearSwarmHistory();
@@ -188,27 +184,13 @@ void BM_swarmOverFloor(benchmark::State& state) {
 
 ShaderProgram oneFetchProgram = 0;
 
-const char* const oneFetchVertex =
-    "void main() { gl_TexCoord[0] = gl_MultiTexCoord0; gl_Position = ftransform(); }\n";
-const char* const oneFetchFragment =
-    "uniform sampler2D t_color;\n"
-    "void main() { gl_FragColor = texture2D(t_color, gl_TexCoord[0].st); }\n";
-
 // The block-field frame with the blocks drawn by the one-fetch program.
 void blockFieldFloorFrame(float u, float glow) {
     resetFrameState(&defaultClearColor);
     const Camera camera = blockFieldCamera(u);
     applyCamera(camera);
     drawColorQuad(Color{0.01f, 0.04f, 0.08f, 0.0f}, 0);
-    glPushMatrix();
-    glScalef(100.0f, 100.0f, 100.0f);
-    glColor3f(1.0f, 1.0f, 1.0f);
-    bindTexture(content.stars, 0);
-    for (int shell = 0; shell < 4; ++shell) {
-        if (shell > 0) glScalef(1.01f, 1.01f, 1.01f);
-        drawMesh(content.sphere, RF_BLEND_ADD | RF_NO_DEPTH_TEST | RF_CULL_FRONT);
-    }
-    glPopMatrix();
+    drawStarDome(100.0f);
     glUseProgramObjectARB(oneFetchProgram);
     glUniform1iARB(glGetUniformLocationARB(oneFetchProgram, "t_color"), 0);
     bindTextureUnit(content.psyke.color->glName, 0, GL_TEXTURE_2D, 0);
@@ -237,11 +219,7 @@ void BM_blockFieldOverFloor(benchmark::State& state) {
         state.SkipWithError("no GL context");
         return;
     }
-    if (!oneFetchProgram) {
-        ShaderSource vertex = {oneFetchVertex, static_cast<int>(std::strlen(oneFetchVertex)), true};
-        ShaderSource fragment = {oneFetchFragment, static_cast<int>(std::strlen(oneFetchFragment)), true};
-        oneFetchProgram = buildShaderProgram("one fetch", &vertex, &fragment);
-    }
+    if (!oneFetchProgram) oneFetchProgram = buildOneFetchProgram();
     const float u = static_cast<float>(state.range(0)) / 100.0f;
     const float glow = 1.35f;
     pushRenderTarget(mainTarget);

@@ -141,7 +141,9 @@ Texture* createTexture(const char* colorPath, const char* alphaPath, RenderFlags
         pictureWidth = alphaWidth;
         pictureHeight = alphaHeight;
     }
-    if (colorPath) {
+    // One file as both colour and alpha is decoded once.
+    bool samePicture = alpha && colorPath && std::strcmp(colorPath, alphaPath) == 0;
+    if (colorPath && !samePicture) {
         int w = 0, h = 0;
         color = loadJpeg(colorPath, &w, &h);
         if (color) {
@@ -149,6 +151,7 @@ Texture* createTexture(const char* colorPath, const char* alphaPath, RenderFlags
             pictureHeight = h;
         }
     }
+    if (samePicture) color = alpha;
     // A picture that could not be read (only reachable with the error
     // override) leaves a 1 x 1 white texture rather than a broken one.
     if (pictureWidth < 1 || pictureHeight < 1) pictureWidth = pictureHeight = 1;
@@ -186,10 +189,36 @@ Texture* createTexture(const char* colorPath, const char* alphaPath, RenderFlags
         gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     }
     std::free(rgba);
-    std::free(color);
+    if (color != alpha) std::free(color);
     std::free(alpha);
     noteCreationStep();
     return t;
+}
+
+Texture* copyTexture(const Texture* source) {
+    // Every level as it is, read back from the source: the copy is what a
+    // second load of the same file would give, without decoding it again.
+    GLint w = source->width, h = source->height;
+    std::size_t size = static_cast<std::size_t>(w) * h * 4;
+    unsigned char* pixels = static_cast<unsigned char*>(std::malloc(size));
+    Texture* copy = static_cast<Texture*>(std::malloc(sizeof(Texture)));
+    *copy = *source;
+    glGenTextures(1, &copy->glName);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    for (int level = 0;; ++level) {
+        glBindTexture(GL_TEXTURE_2D, source->glName);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &w);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &h);
+        if (w == 0 || h == 0) break;
+        glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        glBindTexture(GL_TEXTURE_2D, copy->glName);
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        if (w == 1 && h == 1) break;
+    }
+    std::free(pixels);
+    noteCreationStep();
+    return copy;
 }
 
 // Uploads a procedural texture (level 0 only with RF_NO_MIPMAP, else the

@@ -27,6 +27,9 @@ constexpr int maxPictureSide = 16384;
 unsigned char* loadJpeg(const char* path, int* width, int* height);
 Texture* createTexture(const char* colorPath, const char* alphaPath, RenderFlags flags);
 Texture* createNoiseTexture(int width, int height, RenderFlags flags);
+// A second texture with the same picture, levels and flags (one creation
+// step): a file the show uses twice is decoded once.
+Texture* copyTexture(const Texture* source);
 Texture* createSolidTexture(int width, int height, unsigned char r, unsigned char g, unsigned char b,
                             unsigned char a, RenderFlags flags);
 void uploadFilteredMipmaps(int width, int height, unsigned char* pixels);

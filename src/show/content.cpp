@@ -104,12 +104,13 @@ void buildShowContent() {
         content.embeddedMeshes[i] = buildEmbeddedMesh(embeddedMeshes[i], RF_TRILINEAR);
     mark = charge(&times.meshes, mark);
 
-    // 6: the object textures
+    // 6: the object textures; a file used twice becomes two textures but is
+    // decoded once
     content.occlusionMap = createTexture("data/skn_COLOR.jpg", nullptr, 0);
     content.specularMap = createTexture("data/skn_NRM.jpg", nullptr, 0);
-    content.skn.color = createTexture("data/skn_COLOR.jpg", nullptr, 0);
+    content.skn.color = copyTexture(content.occlusionMap);
     content.skn.height = createTexture("data/skn_DISP.jpg", nullptr, 0);
-    content.skn.normal = createTexture("data/skn_NRM.jpg", nullptr, 0);
+    content.skn.normal = copyTexture(content.specularMap);
     content.gigi = loadMaterial("data/gigi_COLOR.jpg", "data/gigi_DISP.jpg", "data/gigi_NRM.jpg");
     content.map1 = loadMaterial("data/map_1_COLOR.jpg", "data/map_1_DISP.jpg", "data/map_1_NORM.jpg");
     content.v3 = loadMaterial("data/v3.jpg", "data/v3_DISP.jpg", "data/v3_NORM.jpg");
@@ -161,9 +162,9 @@ void buildShowContent() {
     content.flowerNormal = createTexture("data/kukka1n.jpg", nullptr, 0);
     content.credits = createTexture("data/credits.jpg", nullptr, 0);
     content.grad = createTexture("data/grad.jpg", nullptr, RF_NO_MIPMAP);
-    content.stripV1 = createTexture("data/v1.jpg", nullptr, 0);
-    content.stripV2 = createTexture("data/v2.jpg", nullptr, 0);
-    content.stripV3 = createTexture("data/v3.jpg", nullptr, 0);
+    content.stripV1 = copyTexture(content.v1.color);
+    content.stripV2 = copyTexture(content.v2.color);
+    content.stripV3 = copyTexture(content.v3.color);
     content.v4 = createTexture("data/v4.jpg", nullptr, 0);
     content.flare2 = createTexture("data/flare2.jpg", nullptr, 0);
     mark = charge(&times.textures, mark);

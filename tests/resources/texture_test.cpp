@@ -117,6 +117,27 @@ TEST_F(TextureGl, AlphaComesFromTheFirstComponentOfTheAlphaPicture) {
     EXPECT_TRUE(capturedMessages().empty());
 }
 
+TEST_F(TextureGl, OnePictureAsColourAndAlphaAndACopyOfATexture) {
+    auto ramp = [](int x, int) { return std::array<unsigned char, 3>{static_cast<unsigned char>(x * 4), 60, 7}; };
+    std::string path = writeTestJpeg("ramp_both.jpg", 64, 16, ramp);
+    Texture* both = createTexture(path.c_str(), path.c_str(), 0);
+    Level l = readLevel(both, 0);
+    for (int x : {2, 40}) expectTexel(l, x, 3, {x * 4, 60, 7, x * 4}, 4);
+
+    // A copy has its own name and the same picture, scales and every level.
+    Texture* copy = copyTexture(both);
+    EXPECT_NE(copy->glName, both->glName);
+    EXPECT_EQ(copy->scaleS, both->scaleS);
+    EXPECT_EQ(copy->scaleT, both->scaleT);
+    EXPECT_EQ(copy->flags, both->flags);
+    for (int level = 0; level <= 6; ++level) {
+        Level a = readLevel(both, level), b = readLevel(copy, level);
+        EXPECT_EQ(b.width, a.width) << "level " << level;
+        EXPECT_EQ(b.texels, a.texels) << "level " << level;
+    }
+    EXPECT_TRUE(capturedMessages().empty());
+}
+
 TEST_F(TextureGl, GreyPicturesAreExpandedToRgb) {
     auto grey = [](int x, int) { return std::array<unsigned char, 1>{static_cast<unsigned char>(x * 8)}; };
     std::string path = writeTestJpeg("grey.jpg", 32, 8, grey, 1);

@@ -9,6 +9,7 @@
 #include "gl/render_target.h"
 #include "gl/shader.h"
 #include "render/render_state.h"
+#include "resources/texture.h"
 #include "show/content.h"
 #include "show/postprocess.h"
 #include "show/scenes/scene_kit.h"
@@ -84,3 +85,29 @@ TEST(SlabScene, LooksTheSameWhetherARelievedObjectSceneRanBeforeOrNot) {
 }
 
 }  // namespace
+
+// The slabs are opaque and drawn after the star dome, so what covers them
+// does not depend on the stars: not even the first slab's lit rim, which the
+// dome's texture would tint if it stayed enabled on unit 0.
+TEST(SlabScene, SlabsDoNotDependOnTheStarTexture) {
+    ASSERT_TRUE(openTestShow());
+    Texture* stars = content.stars;
+    Texture* black = createSolidTexture(1, 1, 0, 0, 0, 255, RF_NO_MIPMAP);
+    const int w = mainTarget->width, h = mainTarget->height;
+    auto coveredPixels = [&](Texture* domeTexture) {
+        content.stars = domeTexture;
+        pushRenderTarget(mainTarget);
+        drawSlabScene(0.25f, 1);  // the first slab lit: sin(pi t) + 0.5 > 0
+        std::vector<float> depth(static_cast<std::size_t>(w) * h);
+        glReadPixels(0, 0, w, h, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+        popRenderTarget();
+        std::vector<unsigned char> colour = picture(mainTarget);
+        for (std::size_t i = 0; i < depth.size(); ++i)
+            if (depth[i] >= 1.0f) colour[i * 4] = colour[i * 4 + 1] = colour[i * 4 + 2] = colour[i * 4 + 3] = 0;
+        return colour;
+    };
+    std::vector<unsigned char> underWhite = coveredPixels(createSolidTexture(1, 1, 255, 255, 255, 255, RF_NO_MIPMAP));
+    std::vector<unsigned char> underBlack = coveredPixels(black);
+    content.stars = stars;
+    EXPECT_TRUE(underWhite == underBlack);
+}

@@ -200,16 +200,7 @@ void drawBlockFieldScene(float u, float glow) {
     applyCamera(camera);
     drawColorQuad(fieldColor, 0);
 
-    // The star dome, four shells a percent apart.
-    glPushMatrix();
-    glScalef(100.0f, 100.0f, 100.0f);
-    glColor3f(1.0f, 1.0f, 1.0f);
-    bindTexture(content.stars, 0);
-    for (int shell = 0; shell < 4; ++shell) {
-        if (shell > 0) glScalef(1.01f, 1.01f, 1.01f);
-        drawMesh(content.sphere, RF_BLEND_ADD | RF_NO_DEPTH_TEST | RF_CULL_FRONT);
-    }
-    glPopMatrix();
+    drawStarDome(100.0f);
 
     const float fog[4] = {fieldColor.r, fieldColor.g, fieldColor.b, fieldColor.a};
     setLinearFog(fog, 10.0f, 30.0f);

@@ -88,20 +88,8 @@ void setLatticeLights(double t, const Camera& camera) {
                                  {f(0.98 * h), f(0.96 * h), f(0.86 * h), 35.0f}};
     setLight(GL_LIGHT1, light1, colors1);
 
-    const ShaderProgram program = parallaxFnProgram;
-    glUseProgramObjectARB(program);
-    setEyeSpaceUniform(program, "lightpos", light0);
-    setEyeSpaceUniform(program, "lightpos2", light1);
-    setUniform1i(program, "t_color", 0);
-    setUniform1i(program, "t_disp", 1);
-    setUniform1i(program, "t_normal", 2);
-    setUniform1f(program, "parallaxHeight", 0.024f);
-    setUniform1f(program, "adaptiveSteps", 1.0f);
-    setUniform1f(program, "extraLod", 40.0f);
-    setUniform1f(program, "time", static_cast<float>(t));
-    bindTextureUnit(content.manda.color->glName, 0, GL_TEXTURE_2D, 0);
-    bindTextureUnit(content.manda.height->glName, 1, GL_TEXTURE_2D, 0);
-    bindTextureUnit(content.manda.normal->glName, 2, GL_TEXTURE_2D, 0);
+    beginReliefPass(parallaxFnProgram, light0, light1, ReliefSettings{0.024f, 1.0f, 40.0f, static_cast<float>(t), false},
+                    content.manda);
 }
 
 // 27 cubes of side 15 about the origin, the whole lattice tumbling once

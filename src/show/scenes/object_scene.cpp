@@ -99,25 +99,8 @@ void drawObjectScene(const ObjectSceneFrame& f, float x, int v) {
     setLight(GL_LIGHT1, f.lightPositions[1], f.lights[1]);
 
     const MaterialTriple& material = selectMaterialSet(v);
-    ShaderProgram program = parallaxBilightProgram;
-    glUseProgramObjectARB(program);
-    setEyeSpaceUniform(program, "lightpos", f.lightPositions[0]);
-    setEyeSpaceUniform(program, "lightpos2", f.lightPositions[1]);
-    setUniform1i(program, "t_color", 0);
-    setUniform1i(program, "t_disp", 1);
-    setUniform1i(program, "t_normal", 2);
-    setUniform1i(program, "t_occlusion", 3);
-    setUniform1i(program, "t_specular", 4);
-    setUniform1f(program, "parallaxHeight", 0.05f);
-    setUniform1f(program, "adaptiveSteps", 5.5f);
-    setUniform1f(program, "extraLod", 80.0f);
-    setUniform1f(program, "time", x);
-
-    bindTextureUnit(material.color->glName, 0, GL_TEXTURE_2D, 0);
-    bindTextureUnit(material.height->glName, 1, GL_TEXTURE_2D, 0);
-    bindTextureUnit(material.normal->glName, 2, GL_TEXTURE_2D, 0);
-    bindTextureUnit(content.occlusionMap->glName, 3, GL_TEXTURE_2D, 0);
-    bindTextureUnit(content.specularMap->glName, 4, GL_TEXTURE_2D, 0);
+    beginReliefPass(parallaxBilightProgram, f.lightPositions[0], f.lightPositions[1],
+                    ReliefSettings{0.05f, 5.5f, 80.0f, x, true}, material);
 
     const Mesh* mesh = content.embeddedMeshes[f.meshNumber - 1];
     for (int i = 0; i < f.copyCount; ++i) {

@@ -31,6 +31,31 @@ void setEyeSpaceUniform(ShaderProgram program, const char* name, const float pos
     setUniform3f(program, name, eye[0], eye[1], eye[2]);
 }
 
+void beginReliefPass(ShaderProgram program, const float light0[4], const float light1[4],
+                     const ReliefSettings& settings, const MaterialTriple& material) {
+    glUseProgramObjectARB(program);
+    setEyeSpaceUniform(program, "lightpos", light0);
+    setEyeSpaceUniform(program, "lightpos2", light1);
+    setUniform1i(program, "t_color", 0);
+    setUniform1i(program, "t_disp", 1);
+    setUniform1i(program, "t_normal", 2);
+    if (settings.occlusionMaps) {
+        setUniform1i(program, "t_occlusion", 3);
+        setUniform1i(program, "t_specular", 4);
+    }
+    setUniform1f(program, "parallaxHeight", settings.parallaxHeight);
+    setUniform1f(program, "adaptiveSteps", settings.adaptiveSteps);
+    setUniform1f(program, "extraLod", settings.extraLod);
+    setUniform1f(program, "time", settings.time);
+    bindTextureUnit(material.color->glName, 0, GL_TEXTURE_2D, 0);
+    bindTextureUnit(material.height->glName, 1, GL_TEXTURE_2D, 0);
+    bindTextureUnit(material.normal->glName, 2, GL_TEXTURE_2D, 0);
+    if (settings.occlusionMaps) {
+        bindTextureUnit(content.occlusionMap->glName, 3, GL_TEXTURE_2D, 0);
+        bindTextureUnit(content.specularMap->glName, 4, GL_TEXTURE_2D, 0);
+    }
+}
+
 void endReliefPass() {
     glUseProgramObjectARB(0);
     // Units past the GL's fixed-function units do not exist: enabling or

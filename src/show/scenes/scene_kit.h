@@ -25,6 +25,24 @@ void setLight(GLenum light, const float position[4], const LightColors& colors);
 // modelview matrix (transformPoint of its x, y, z).
 void setEyeSpaceUniform(ShaderProgram program, const char* name, const float position[4]);
 
+// One relief pass's settings: the relief depth, the search steps, the level
+// of detail bias, the time that moves the specular shimmer, and whether the
+// program also samples the occlusion and specular maps (units 3 and 4).
+struct ReliefSettings {
+    float parallaxHeight;
+    float adaptiveSteps;
+    float extraLod;
+    float time;
+    bool occlusionMaps;
+};
+
+// Uses `program` for a relief pass: the two lights in eye space, the
+// samplers, the settings; then the material's colour, height and normal maps
+// on units 0, 1 and 2 and, with occlusionMaps, the show's occlusion and
+// specular maps on units 3 and 4.
+void beginReliefPass(ShaderProgram program, const float light0[4], const float light1[4],
+                     const ReliefSettings& settings, const struct MaterialTriple& material);
+
 // After a relief pass: no program, 2-D texturing off on units 1 to 8 (those
 // the GL has), unit 0 active, no program. Unit 0 keeps its texturing.
 void endReliefPass();

@@ -77,27 +77,10 @@ static void drawSlab(int i, float t, int pass) {
     glColor3f(0.0f, 0.0f, 0.0f);
     drawMesh(content.slabMesh, 0);
 
-    const MaterialTriple& material = slabMaterial(j);
-    const ShaderProgram program = parallaxBilightProgram;
-    glUseProgramObjectARB(program);
-    setEyeSpaceUniform(program, "lightpos", light0);
-    setEyeSpaceUniform(program, "lightpos2", light1);
-    setUniform1i(program, "t_color", 0);
-    setUniform1i(program, "t_disp", 1);
-    setUniform1i(program, "t_normal", 2);
     // The occlusion and specular maps are bound here too, so the slab does
     // not depend on what an earlier scene left on units 3 and 4.
-    setUniform1i(program, "t_occlusion", 3);
-    setUniform1i(program, "t_specular", 4);
-    setUniform1f(program, "parallaxHeight", 0.036f);
-    setUniform1f(program, "adaptiveSteps", 4.0f);
-    setUniform1f(program, "extraLod", 20.0f);
-    setUniform1f(program, "time", 0.0f);
-    bindTextureUnit(material.color->glName, 0, GL_TEXTURE_2D, 0);
-    bindTextureUnit(material.height->glName, 1, GL_TEXTURE_2D, 0);
-    bindTextureUnit(material.normal->glName, 2, GL_TEXTURE_2D, 0);
-    bindTextureUnit(content.occlusionMap->glName, 3, GL_TEXTURE_2D, 0);
-    bindTextureUnit(content.specularMap->glName, 4, GL_TEXTURE_2D, 0);
+    beginReliefPass(parallaxBilightProgram, light0, light1, ReliefSettings{0.036f, 4.0f, 20.0f, 0.0f, true},
+                    slabMaterial(j));
 
     glScalef(0.98f, 0.98f, 1.02f);
     drawMesh(content.slabMesh, 0);

@@ -75,24 +75,7 @@ void drawStrandScene(float t) {
     setLight(GL_LIGHT1, light1,
              LightColors{{0.0f, 0.0f, 0.0f, 0.0f}, {0.25f, 0.2f, 0.15f, 1.0f}, {0.85f, 0.75f, 0.7f, 150.0f}});
 
-    const ShaderProgram program = parallaxBilightProgram;
-    glUseProgramObjectARB(program);
-    setEyeSpaceUniform(program, "lightpos", light0);
-    setEyeSpaceUniform(program, "lightpos2", light1);
-    setUniform1i(program, "t_color", 0);
-    setUniform1i(program, "t_disp", 1);
-    setUniform1i(program, "t_normal", 2);
-    setUniform1i(program, "t_occlusion", 3);
-    setUniform1i(program, "t_specular", 4);
-    setUniform1f(program, "parallaxHeight", 0.05f);
-    setUniform1f(program, "adaptiveSteps", 5.5f);
-    setUniform1f(program, "extraLod", 80.0f);
-    setUniform1f(program, "time", t);
-    bindTextureUnit(content.v2.color->glName, 0, GL_TEXTURE_2D, 0);
-    bindTextureUnit(content.v2.height->glName, 1, GL_TEXTURE_2D, 0);
-    bindTextureUnit(content.v2.normal->glName, 2, GL_TEXTURE_2D, 0);
-    bindTextureUnit(content.occlusionMap->glName, 3, GL_TEXTURE_2D, 0);
-    bindTextureUnit(content.specularMap->glName, 4, GL_TEXTURE_2D, 0);
+    beginReliefPass(parallaxBilightProgram, light0, light1, ReliefSettings{0.05f, 5.5f, 80.0f, t, true}, content.v2);
 
     glPushMatrix();
     glScalef(5.0f, 6.0f, 5.0f);

@@ -23,13 +23,13 @@ ParticleSwarm swarmB;
 int historyCursor = 0;
 static float previousPositions[swarmParticleCount * 3];  // shared: the swarm stepped last
 // The ring: 200 x 480,000 bytes = 96,000,000 bytes, the show's largest
-// buffer, in static storage. The first clear (the content build) zeroes it
-// all, which also brings its memory in before the show starts; later clears
-// only forget which slots were written, so clearing in the middle of the show
-// costs nothing. Unwritten slots read as the zero snapshot.
+// buffer, in static storage, so it starts zeroed without being touched: its
+// memory comes in during the opening's first 200 steps, not during the
+// content build. A clear only forgets which slots were written, so clearing
+// in the middle of the show costs nothing. Unwritten slots read as the zero
+// snapshot.
 static SwarmSnapshot historySlots[swarmHistorySlotCount];
 static bool slotWritten[swarmHistorySlotCount];
-static bool historyCommitted = false;
 static SwarmSnapshot zeroSnapshot;  // never written: what an unwritten slot reads as
 static float sineTable[2048];  // the same entries as tableSin's table
 static bool sineTableReady = false;
@@ -40,10 +40,6 @@ static constexpr double perTurn = 0.15915494309189535;  // x / 2pi as the step w
 // ---- the history ----------------------------------------------------------------
 
 void clearSwarmHistory() {
-    if (!historyCommitted) {
-        std::memset(historySlots, 0, sizeof(historySlots));
-        historyCommitted = true;
-    }
     std::memset(slotWritten, 0, sizeof(slotWritten));
     historyCursor = 0;
 }

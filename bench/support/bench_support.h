@@ -1,0 +1,28 @@
+#pragma once
+// What the benchmarks share: process CPU time (the rasteriser works on its
+// own threads), the one-fetch program that stands in for the show's programs
+// in a floor, the frame sizes with a child process each, and the options of
+// a comparison against a floor.
+#include <benchmark/benchmark.h>
+
+#include "gl/shader.h"
+
+double processCpuMs();
+
+// A program that reads its sampler (uniform `sampler`, unit 0) once at the
+// first texture coordinate and writes that colour: the floor's stand-in.
+ShaderProgram buildOneFetchProgram(const char* sampler = "t_color");
+
+struct FrameSize {
+    int width, height;
+};
+constexpr FrameSize benchFrameSizes[] = {{640, 360}, {1280, 720}};
+
+// For each frame size, forks a child whose window has exactly that size:
+// open(size) makes the window, registerFor(size) the benchmarks, which then
+// run there. Returns false when a child failed.
+bool runPerFrameSize(int argc, char** argv, bool (*open)(FrameSize), void (*registerFor)(FrameSize));
+
+// A benchmark that alternates a frame and its floor: process CPU time over
+// at least minTime seconds, three repetitions, reported with their minimum.
+benchmark::internal::Benchmark* compareWithFloor(benchmark::internal::Benchmark* b, double minTime = 3.0);
