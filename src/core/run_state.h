@@ -10,6 +10,15 @@ struct PlatformWindow;
 extern int captureMode;                // 1 when the first argument is exactly "dw"
 extern std::atomic<int> quitRequests;  // the main loop runs while it is 0; every quit source adds 1
 extern int loadingFinished;            // set after the content build; the loading bar then draws nothing
+// Benchmark-only: set when QIV_BENCH_FLOOR is in the environment. The show
+// then does the same draws with the cheapest shading (every catalogue
+// program reads one texel, texture recipes bind one texture, the
+// post-processing passes are bare quads): the floor that scripts/bench-show
+// measures the real frames against. With QIV_BENCH_FLOOR=alternate a
+// capture draws its frames in turn as they are and as the floor (odd frame
+// numbers are the floor's), so one run measures both under the same load.
+extern bool benchFloor;      // the frame being drawn is the floor's
+extern bool benchAlternate;  // QIV_BENCH_FLOOR=alternate
 
 // ---- presenting ----------------------------------------------------------
 // The window whose back buffer presentFrame swaps; set by the window code

@@ -3,13 +3,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/error.h"
 #include "core/file.h"
+#include "core/run_state.h"
 
 // ---- module state ---------------------------------------------------------
 static char compileLog[shaderLogSize];
 static char linkLog[shaderLogSize];
+static ShaderProgram builtPrograms[2][8];  // [0] the catalogue's, [1] the floor's, when alternating
 
 ShaderProgram outlineProgram = 0;
 ShaderProgram blurProgram = 0;
@@ -95,7 +98,28 @@ ShaderProgram loadShaderProgram(const char* name, const char* vertexPath, const 
     return buildShaderProgram(name, vertex.found ? &vertex : nullptr, fragment.found ? &fragment : nullptr);
 }
 
+// The benchmark floor's stand-in for every program of the catalogue: the
+// texel of unit 0 at the first texture coordinate, nothing else. The
+// samplers the show's programs take on unit 0 all default to it.
+static const char* const floorVertexText =
+    "void main() { gl_TexCoord[0] = gl_MultiTexCoord0; gl_Position = ftransform(); }\n";
+static const char* const floorFragmentText =
+    "uniform sampler2D t_color;\n"
+    "void main() { gl_FragColor = texture2D(t_color, gl_TexCoord[0].st); }\n";
+
 void buildShowPrograms() {
-    for (const ShaderCatalogueEntry& entry : shaderCatalogue)
-        *entry.program = loadShaderProgram(entry.name, entry.vertexPath, entry.fragmentPath);
+    ShaderSource floorVertex = {floorVertexText, static_cast<int>(std::strlen(floorVertexText)), true};
+    ShaderSource floorFragment = {floorFragmentText, static_cast<int>(std::strlen(floorFragmentText)), true};
+    for (int i = 0; i < 8; ++i) {
+        const ShaderCatalogueEntry& entry = shaderCatalogue[i];
+        bool real = !benchFloor || benchAlternate;
+        if (real) builtPrograms[0][i] = loadShaderProgram(entry.name, entry.vertexPath, entry.fragmentPath);
+        if (!real || benchAlternate) builtPrograms[1][i] = buildShaderProgram(entry.name, &floorVertex, &floorFragment);
+        *entry.program = builtPrograms[real ? 0 : 1][i];
+    }
+}
+
+void selectShowPrograms(bool floor) {
+    if (!benchAlternate) return;
+    for (int i = 0; i < 8; ++i) *shaderCatalogue[i].program = builtPrograms[floor ? 1 : 0][i];
 }

@@ -59,5 +59,7 @@ struct ShaderCatalogueEntry {
 extern const ShaderCatalogueEntry shaderCatalogue[8];  // in build order
 
 // Builds the eight programs in catalogue order (the shader entry points must
-// be loaded).
+// be loaded). With benchFloor set they are one-fetch stand-ins instead; with
+// benchAlternate both sets are built, and selectShowPrograms picks one.
 void buildShowPrograms();
+void selectShowPrograms(bool floor);

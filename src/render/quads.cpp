@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "core/error.h"
+#include "core/run_state.h"
 
 // Sets one combiner stage of the active unit: function, then up to three
 // sources with their operands, for RGB and alpha alike. RGB operands are
@@ -75,6 +76,10 @@ void bindTwoTextures(const Texture* a, RenderFlags flagsA, const Texture* b, Ren
         fatalError("error: NULL texture");
         return;
     }
+    if (benchFloor) {  // the benchmark floor reads one texture
+        bindTexture(a, flagsA);
+        return;
+    }
     for (GLenum unit : {GL_TEXTURE3_ARB, GL_TEXTURE2_ARB}) {
         glActiveTextureARB(unit);
         glDisable(GL_TEXTURE_2D);
@@ -112,6 +117,10 @@ void bindTwoTextures(const Texture* a, RenderFlags flagsA, const Texture* b, Ren
 void bindSpriteTextures(const Texture* tex, RenderFlags flags) {
     if (!tex) {
         fatalError("error: NULL texture");
+        return;
+    }
+    if (benchFloor) {  // the benchmark floor: one texture, no cross-fade
+        bindTexture(tex, flags);
         return;
     }
     // Unit 0: the current frame as it is.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <numbers>
 
+#include <jerror.h>
 #include <jpeglib.h>
 
 #include "core/error.h"
@@ -76,6 +77,9 @@ unsigned char* loadJpeg(const char* path, int* width, int* height) {
     d->created = true;
     jpeg_stdio_src(&d->cinfo, file);
     jpeg_read_header(&d->cinfo, TRUE);
+    // Refused before any buffer is sized from the header's claim.
+    if (d->cinfo.image_width > maxPictureSide || d->cinfo.image_height > maxPictureSide)
+        ERREXIT1(&d->cinfo, JERR_IMAGE_TOO_BIG, maxPictureSide);
     // Grey pictures are expanded so that every row holds three samples per
     // pixel, which is what the copy below takes.
     d->cinfo.out_color_space = JCS_RGB;
@@ -85,6 +89,7 @@ unsigned char* loadJpeg(const char* path, int* width, int* height) {
     JSAMPARRAY row = (*d->cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&d->cinfo), JPOOL_IMAGE,
                                                    d->cinfo.output_width * d->cinfo.output_components, 1);
     d->pixels = static_cast<unsigned char*>(std::malloc(rowBytes * d->cinfo.output_height));
+    if (!d->pixels) ERREXIT1(&d->cinfo, JERR_OUT_OF_MEMORY, 0);
     while (d->cinfo.output_scanline < d->cinfo.output_height) {
         std::size_t y = d->cinfo.output_scanline;
         jpeg_read_scanlines(&d->cinfo, row, 1);

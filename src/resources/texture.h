@@ -18,6 +18,12 @@ struct Texture {
 
 extern Texture* whiteTexture;  // 1 x 1 white, RF_NO_MIPMAP, made at start-up
 
+// The largest picture side the reader takes (the largest 2-D texture of
+// common GL drivers). A JPEG header can claim up to 65500 x 65500 pixels in
+// a few bytes; a larger picture is a decoding error, as is a failed
+// allocation of the decoded picture.
+constexpr int maxPictureSide = 16384;
+
 unsigned char* loadJpeg(const char* path, int* width, int* height);
 Texture* createTexture(const char* colorPath, const char* alphaPath, RenderFlags flags);
 Texture* createNoiseTexture(int width, int height, RenderFlags flags);

@@ -10,12 +10,14 @@
 #include "capture/capture.h"
 #include "core/run_state.h"
 #include "core/settings.h"
+#include "gl/shader.h"
 #include "music/band_energies.h"
 #include "music/music.h"
 #include "render/camera.h"
 #include "render/quads.h"
 #include "render/render_state.h"
 #include "show/content.h"
+#include "show/frame_log.h"
 #include "show/scenes/scenes.h"
 
 // ---- module state ---------------------------------------------------------
@@ -383,6 +385,12 @@ void runShowFrame() {
     FrameInputs in = readFrameInputs(&streamMs);
     int frame = captureFrameCounter - 1;
     bool skip = captureMode && frame < captureFirstFrame;
+    if (captureMode && benchAlternate) {
+        benchFloor = !skip && frame % 2 == 1;
+        selectShowPrograms(benchFloor);
+    }
+    bool timed = captureMode && !skip && frameLogEnabled();
+    if (timed) beginFrameLog();
     FramePlan plan;
     planShowFrame(in, &plan);
 
@@ -395,17 +403,23 @@ void runShowFrame() {
     drawScene(plan.main);
     drawOverlays(plan);
     popRenderTarget();
+    if (timed) endFramePhase(FRAME_PHASE_SCENES);
 
     if (!skip) {
         postProcessFrame(plan.values);
         if (plan.credits) drawCreditsPair(plan.creditsY);
     }
+    if (timed) endFramePhase(FRAME_PHASE_POST);
     if (plan.quit) quitRequests += 1;
     if (captureMode) {
         int last = lastCaptureFrame();
         if (!skip) {
             captureFileCounter = frame;  // file n is frame n, whatever range is captured
             captureFrame();
+        }
+        if (timed) {
+            endFramePhase(FRAME_PHASE_READBACK);
+            writeFrameLogLine(frame, in.t, sceneName(plan.main.scene), sceneName(plan.background.scene), benchFloor);
         }
         reportCaptureProgress(frame, in.t, last);
         if (frame >= last || streamMs >= streamLengthMilliseconds()) {

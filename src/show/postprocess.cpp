@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/run_state.h"
 #include "render/quads.h"
 #include "render/render_state.h"
 
@@ -251,7 +252,75 @@ static void drawEcho(const FrameValues& v) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
 }
 
+// ---- the benchmark floor ------------------------------------------------------
+// With benchFloor set the frame takes the same passes at the same sizes as
+// below, each one bare quad that reads one texel per pixel (the catalogue's
+// programs are then one-fetch stand-ins, the other passes fixed-function),
+// without clears or state brackets: the floor the whole-show benchmark sets
+// the chain against. Null `into` draws into the window.
+static void drawBareQuad(RenderTarget* into, const RenderTarget* from, ShaderProgram program, bool add,
+                         float scale) {
+    if (into) pushRenderTarget(into);
+    glBindTexture(GL_TEXTURE_2D, from->colorTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glUseProgramObjectARB(program);
+    if (add)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+    glLoadIdentity();
+    glScalef(scale, scale, 1.0f);
+    drawFullscreenQuad();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);  // the targets' resting filter
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    if (into) popRenderTarget();
+}
+
+static void postProcessFloorFrame(const FrameValues& v) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    beginOverlay(0);
+    disableTextureUnits();
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glBlendFunc(GL_ONE, GL_ONE);
+    if (v.distortPower > 0.0f) {
+        drawBareQuad(distortTarget, mainTarget, distort1Program, false, 1.0f);
+        drawBareQuad(mainTarget, distortTarget, 0, false, 1.0f);
+    }
+    drawBareQuad(glowTarget, mainTarget, 0, false, 1.0f);
+    drawBareQuad(glowScratchTarget, glowTarget, blurProgram, false, 1.0f);
+    drawBareQuad(glowTarget, glowScratchTarget, blurProgram, false, 1.0f);
+    if (v.zoomAmount > 0.0f) {
+        drawBareQuad(zoomTarget, mainTarget, 0, false, 1.0f);
+        if (v.zoomAmount <= 1.0f) drawBareQuad(zoomTarget, compositeTarget, 0, true, 1.0f);
+        drawBareQuad(zoomScratchTarget, zoomTarget, blurProgram, false, 1.0f);
+        drawBareQuad(zoomTarget, zoomScratchTarget, blurProgram, false, 1.0f);
+    }
+    drawBareQuad(compositeTarget, mainTarget, 0, false, 1.0f);
+    drawBareQuad(compositeTarget, glowTarget, 0, true, 1.0f);
+    if (v.zoomAmount > 0.0f) {
+        pushRenderTarget(compositeTarget);
+        for (int i = 0; i < zoomCopies; ++i) drawBareQuad(nullptr, zoomTarget, 0, true, 1.0f + 0.05f * i);
+        popRenderTarget();
+    }
+    drawBareQuad(nullptr, compositeTarget, videoProgram, false, 1.0f);
+    drawBareQuad(nullptr, compositeTarget, 0, true, 1.0f);
+    glUseProgramObjectARB(0);
+}
+
 void postProcessFrame(const FrameValues& values) {
+    if (benchFloor) {
+        postProcessFloorFrame(values);
+        return;
+    }
     if (values.distortPower > 0.0f) distortMainTarget(values.distortPower);
 
     pushRenderTarget(glowTarget);

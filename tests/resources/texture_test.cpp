@@ -5,8 +5,10 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "core/run_state.h"
@@ -183,6 +185,51 @@ TEST_F(TextureGl, CorruptJpegIsOurFatalErrorWithTheFileName) {
         EXPECT_EQ(t->width, 1);
         expectTexel(readLevel(t, 0), 0, 0, {255, 255, 255, 255}, 0);
     }
+}
+
+// A valid file whose frame header claims another size: the size fields of
+// the first start-of-frame marker are rewritten.
+std::vector<unsigned char> withClaimedSize(std::vector<unsigned char> bytes, int width, int height) {
+    for (std::size_t i = 2; i + 8 < bytes.size(); ++i) {
+        if (bytes[i] != 0xFF || (bytes[i + 1] != 0xC0 && bytes[i + 1] != 0xC2)) continue;
+        bytes[i + 5] = static_cast<unsigned char>(height >> 8);
+        bytes[i + 6] = static_cast<unsigned char>(height);
+        bytes[i + 7] = static_cast<unsigned char>(width >> 8);
+        bytes[i + 8] = static_cast<unsigned char>(width);
+        break;
+    }
+    return bytes;
+}
+
+// Found by fuzzing: a 1.6 kB picture whose header says 60000 x 60000 made the
+// reader ask for an 10.8 GB buffer and write into it unchecked. Pictures
+// larger than the largest texture are refused before any buffer is sized.
+TEST_F(TextureGl, HeaderClaimingAHugePictureIsADecodingError) {
+    std::vector<unsigned char> small = readTestFile(writeTestJpeg("small.jpg", 16, 8, blocks));
+    struct Case {
+        const char* name;
+        int width, height;
+    } cases[] = {{"huge.jpg", 60000, 60000}, {"wide.jpg", maxPictureSide + 1, 8}, {"tall.jpg", 16, maxPictureSide + 1}};
+    for (const Case& c : cases) {
+        captureMessages();
+        std::string path = writeTestFile(c.name, withClaimedSize(small, c.width, c.height));
+        int w = -1, h = -1;
+        EXPECT_EQ(loadJpeg(path.c_str(), &w, &h), nullptr) << c.name;
+        EXPECT_EQ(w, 0);
+        EXPECT_EQ(h, 0);
+        EXPECT_EQ(lastMessage(), "error decoding file " + path + ": Maximum supported image dimension is " +
+                                     std::to_string(maxPictureSide) + " pixels");
+    }
+
+    // The largest side itself is read (the rows the file lacks come out grey).
+    captureMessages();
+    std::string edge = writeTestFile("edge.jpg", withClaimedSize(small, maxPictureSide, 8));
+    int w = 0, h = 0;
+    unsigned char* pixels = loadJpeg(edge.c_str(), &w, &h);
+    ASSERT_NE(pixels, nullptr) << lastMessage();
+    EXPECT_EQ(w, maxPictureSide);
+    EXPECT_EQ(h, 8);
+    std::free(pixels);
 }
 
 TEST_F(TextureGl, MissingFilesAndMissingPaths) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "core/settings.h"
 #include "render/render_state.h"
 #include "test_support.h"
@@ -424,6 +425,34 @@ TEST_F(PostProcessTest, ZoomSourceIsFullStrengthOnlyInItsWindows) {
         // Twenty additive draws into eight bits: each may round by half a step.
         EXPECT_NEAR(at(window, W, W / 2, H / 2)[0], expected, 4.0) << "t " << c.t;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The benchmark floor (QIV_BENCH_FLOOR): the same optional passes run, each
+// a bare quad through one-fetch stand-ins of the programs, so a flat main
+// picture comes out unblurred and unfiltered: composite = main + glow (a
+// copy of main), window = composite + echo (a copy of the composite).
+TEST_F(PostProcessTest, BenchFloorTakesTheSamePassesAsBareOneFetchQuads) {
+    benchFloor = true;
+    buildShowPrograms();
+    const Pixels marker = solid(W, H, 1, 2, 3, 4);
+    for (float distortPower : {0.0f, 0.5f}) {
+        upload(mainTarget, solid(W, H, 60, 30, 10));
+        upload(distortTarget, marker);
+        upload(zoomTarget, marker);
+        FrameValues v = plainFrame(1.0f);
+        v.distortPower = distortPower;
+        postProcessFrame(v);
+        EXPECT_EQ(renderTargetDepth(), 0);
+        EXPECT_LE(maxRgbDifference(readWindow(), solid(W, H, 240, 120, 40)), 1) << "B " << distortPower;
+        EXPECT_EQ(download(distortTarget) != marker, distortPower > 0.0f);
+        EXPECT_EQ(download(zoomTarget), marker) << "no zoom pass without zoom";
+    }
+    benchFloor = false;
+    buildShowPrograms();
 }
 
 }  // namespace
