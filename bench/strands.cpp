@@ -200,15 +200,8 @@ void BM_strandsOverFloor(benchmark::State& state, bool crossFade) {
     gatherBareQuads(t, camera);
     double strands = 0, bare = 0;
     for (auto _ : state) {
-        double t0 = processCpuMs();
-        drawStrands(t, camera);
-        glFinish();
-        double t1 = processCpuMs();
-        drawBareQuads(crossFade);
-        glFinish();
-        double t2 = processCpuMs();
-        strands += t1 - t0;
-        bare += t2 - t1;
+        strands += timedFrame([&] { drawStrands(t, camera); });
+        bare += timedFrame([crossFade] { drawBareQuads(crossFade); });
     }
     popRenderTarget();
     // Both draw the same quads: those in front of the eye.

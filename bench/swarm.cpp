@@ -162,21 +162,11 @@ void BM_swarmOverFloor(benchmark::State& state) {
 
     double measured = 0, bare = 0;
     for (auto _ : state) {
-        double t0 = processCpuMs();
-        drawSwarm();
-        glFinish();
-        double t1 = processCpuMs();
-        drawFloor();
-        glFinish();
-        double t2 = processCpuMs();
-        measured += t1 - t0;
-        bare += t2 - t1;
+        measured += timedFrame(drawSwarm);
+        bare += timedFrame(drawFloor);
     }
     popRenderTarget();
-    const double frames = static_cast<double>(state.iterations());
-    state.counters["swarm_ms"] = measured / frames;
-    state.counters["floor_ms"] = bare / frames;
-    state.counters["ratio"] = measured / bare;
+    setFloorCounters(state, "swarm_ms", measured, bare);
     state.counters["quads"] = swarmParticleCount;
 }
 
@@ -229,21 +219,11 @@ void BM_blockFieldOverFloor(benchmark::State& state) {
     glFinish();
     double measured = 0, bare = 0;
     for (auto _ : state) {
-        double t0 = processCpuMs();
-        drawBlockFieldScene(u, glow);
-        glFinish();
-        double t1 = processCpuMs();
-        blockFieldFloorFrame(u, glow);
-        glFinish();
-        double t2 = processCpuMs();
-        measured += t1 - t0;
-        bare += t2 - t1;
+        measured += timedFrame([&] { drawBlockFieldScene(u, glow); });
+        bare += timedFrame([&] { blockFieldFloorFrame(u, glow); });
     }
     popRenderTarget();
-    const double frames = static_cast<double>(state.iterations());
-    state.counters["scene_ms"] = measured / frames;
-    state.counters["floor_ms"] = bare / frames;
-    state.counters["ratio"] = measured / bare;
+    setFloorCounters(state, "scene_ms", measured, bare);
 }
 
 BENCHMARK(BM_swarmOverFloor)->Unit(benchmark::kMillisecond)->MinTime(3.0);

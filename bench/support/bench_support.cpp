@@ -16,6 +16,13 @@ double processCpuMs() {
     return now.tv_sec * 1e3 + now.tv_nsec * 1e-6;
 }
 
+void setFloorCounters(benchmark::State& state, const char* name, double measuredMs, double floorMs) {
+    const double frames = static_cast<double>(state.iterations());
+    state.counters[name] = measuredMs / frames;
+    state.counters["floor_ms"] = floorMs / frames;
+    state.counters["ratio"] = measuredMs / floorMs;
+}
+
 ShaderProgram buildOneFetchProgram(const char* sampler) {
     static const char* const vertex =
         "void main() { gl_TexCoord[0] = gl_MultiTexCoord0; gl_Position = ftransform(); }\n";

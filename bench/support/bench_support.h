@@ -9,6 +9,21 @@
 
 double processCpuMs();
 
+// Process CPU time of one call of draw(), the GL work before and after it
+// finished.
+template <typename Draw>
+double timedFrame(Draw&& draw) {
+    glFinish();
+    const double t0 = processCpuMs();
+    draw();
+    glFinish();
+    return processCpuMs() - t0;
+}
+
+// Reports a frame against its floor: <name> and floor_ms per iteration, and
+// their ratio.
+void setFloorCounters(benchmark::State& state, const char* name, double measuredMs, double floorMs);
+
 // A program that reads its sampler (uniform `sampler`, unit 0) once at the
 // first texture coordinate and writes that colour: the floor's stand-in.
 ShaderProgram buildOneFetchProgram(const char* sampler = "t_color");
