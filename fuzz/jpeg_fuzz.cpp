@@ -2,7 +2,11 @@
 // as the show reads its pictures: loadJpeg alone, then createTexture with it
 // as both the colour and the alpha picture (the texture is deleted again).
 // Fatal errors return here (the error override), as their messages are
-// recorded instead of shown, so the paths after them run too.
+// recorded instead of shown, so the paths after them run too. A picture the
+// reader takes may be as large as 16384 x 16384: a few hundred bytes can
+// claim that, and decoding it is seconds of honest work, but giving it to the
+// GL driver as a texture (gigabytes with its mipmaps) is the driver's time,
+// not the reader's, so such pictures stop after decoding.
 #include <unistd.h>
 
 #include <cstdint>
@@ -15,9 +19,13 @@
 // ---- module state ---------------------------------------------------------
 static char inputPath[64];
 static bool haveGl = false;
+static constexpr long long maxTexturePixels = 4096LL * 4096;
+
+static void removeInput() { std::remove(inputPath); }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::snprintf(inputPath, sizeof inputPath, "/tmp/qiv-fuzz-jpeg-%d.jpg", static_cast<int>(getpid()));
+    std::atexit(removeInput);
     haveGl = openTestGl(64, 64);
     if (!haveGl) std::fprintf(stderr, "fuzz_jpeg: no GL context; createTexture is left out\n");
     return 0;
@@ -39,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)edge;
     }
     std::free(pixels);
-    if (haveGl) {
+    if (haveGl && static_cast<long long>(width) * height <= maxTexturePixels) {
         Texture* t = createTexture(inputPath, inputPath, RF_NO_MIPMAP);
         if (t) {
             glDeleteTextures(1, &t->glName);
