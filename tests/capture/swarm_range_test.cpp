@@ -30,10 +30,9 @@ TEST(SwarmRange, BlockFieldRangeFromItsStartEqualsAnEarlierStart) {
     std::filesystem::remove_all(later);
 }
 
-// Swarm B has been running since 25.5. Each of these runs skips about 4,770
-// frames, more than a CI test may spend on this machine; run it by hand with
-// --gtest_also_run_disabled_tests.
-TEST(SwarmRange, DISABLED_BlockFieldRangeFromTwentyFivePointEightEqualsAnEarlierStart) {
+// Swarm B has been running since 25.5. Each of these runs fast-forwards about
+// 4,770 frames (about half a minute for the test).
+TEST(SwarmRange, BlockFieldRangeFromTwentyFivePointEightEqualsAnEarlierStart) {
     std::string earlier = capture("qiv_swarm_late_earlier", {"--from", "25.76", "--to", "25.83"});
     std::string later = capture("qiv_swarm_late_later", {"--from", "25.8", "--to", "25.83"});
     expectSameFrames(earlier, later, 6);
