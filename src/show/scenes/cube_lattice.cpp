@@ -130,9 +130,8 @@ void placeEmitters(double t) {
     for (int i = 0; i < sparkGroupCount; ++i) {
         e.lifeSpan[i] = 1.0f;
         e.mode[i] = 1;
-        const double p[3] = {0.2 * std::sin(3.5 * t + 1.34 * i) + 0.3 * std::cos(2.36 * t),
-                             0.2 * std::sin(3.7 * i + 3.84 * t) - 0.3 * std::cos(2.27 * t),
-                             0.2 * std::cos(1.63 * i + 3.64 * t) + 0.3 * std::sin(2.42 * t)};
+        double p[3];
+        emitterSway(t, i, p);
         e.velocity[i][0] = static_cast<float>(10.0 * p[0]);
         e.velocity[i][1] = static_cast<float>(10.0 * p[1]);
         e.velocity[i][2] = static_cast<float>(40.0 * p[2]);

@@ -303,3 +303,9 @@ void stepSparkFountain(SparkPool& p, const float gravity[3], const SparkEmitters
         updatePuff(p, i, forces, burst ? burstDt : dt, burst);
     }
 }
+
+void emitterSway(double t, int i, double offset[3]) {
+    offset[0] = 0.2 * std::sin(3.5 * t + 1.34 * i) + 0.3 * std::cos(2.36 * t);
+    offset[1] = 0.2 * std::sin(3.7 * i + 3.84 * t) - 0.3 * std::cos(2.27 * t);
+    offset[2] = 0.2 * std::cos(1.63 * i + 3.64 * t) + 0.3 * std::sin(2.42 * t);
+}

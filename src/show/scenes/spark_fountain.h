@@ -55,6 +55,10 @@ struct SparkEmitters {
     float velocity[sparkGroupCount][3];
 };
 
+// How emitter i of the lattice's and the rings' fountains sways about its
+// point at scene time t: an offset of up to about 0.5 on each axis.
+void emitterSway(double t, int i, double offset[3]);
+
 // The show's pool.
 extern SparkPool sparkPool;
 

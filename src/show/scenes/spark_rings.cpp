@@ -60,9 +60,8 @@ void drawSparkRingsScene(float t) {
     for (int i = 0; i < sparkGroupCount; ++i) {
         e.lifeSpan[i] = 1.0f;
         e.mode[i] = 1;
-        const double offset[3] = {0.2 * std::sin(3.5 * t + 1.34 * i) + 0.3 * std::cos(2.36 * t),
-                                  0.2 * std::sin(3.84 * t + 3.7 * i) - 0.3 * std::cos(2.27 * t),
-                                  0.2 * std::cos(1.63 * i + 3.64 * t) + 0.3 * std::sin(2.42 * t)};
+        double offset[3];
+        emitterSway(t, i, offset);
         const double centre[3] = {0.0, 3.0, 0.0};
         for (int c = 0; c < 3; ++c) {
             e.position[i][c] = static_cast<float>(offset[c] + centre[c]);
