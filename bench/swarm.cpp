@@ -209,7 +209,7 @@ void BM_blockFieldOverFloor(benchmark::State& state) {
         state.SkipWithError("no GL context");
         return;
     }
-    if (!oneFetchProgram) oneFetchProgram = buildOneFetchProgram();
+    if (!oneFetchProgram) oneFetchProgram = buildOneFetchProgram("one fetch");
     const float u = static_cast<float>(state.range(0)) / 100.0f;
     const float glow = 1.35f;
     pushRenderTarget(mainTarget);

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -21,19 +20,6 @@ void setFloorCounters(benchmark::State& state, const char* name, double measured
     state.counters[name] = measuredMs / frames;
     state.counters["floor_ms"] = floorMs / frames;
     state.counters["ratio"] = measuredMs / floorMs;
-}
-
-ShaderProgram buildOneFetchProgram(const char* sampler) {
-    static const char* const vertex =
-        "void main() { gl_TexCoord[0] = gl_MultiTexCoord0; gl_Position = ftransform(); }\n";
-    char fragment[256];
-    std::snprintf(fragment, sizeof fragment,
-                  "uniform sampler2D %s;\n"
-                  "void main() { gl_FragColor = texture2D(%s, gl_TexCoord[0].st); }\n",
-                  sampler, sampler);
-    ShaderSource vs = {vertex, static_cast<int>(std::strlen(vertex)), true};
-    ShaderSource fs = {fragment, static_cast<int>(std::strlen(fragment)), true};
-    return buildShaderProgram("one fetch", &vs, &fs);
 }
 
 bool runPerFrameSize(int argc, char** argv, bool (*open)(FrameSize), void (*registerFor)(FrameSize)) {

@@ -1,8 +1,9 @@
 #pragma once
 // What the benchmarks share: process CPU time (the rasteriser works on its
-// own threads), the one-fetch program that stands in for the show's programs
-// in a floor, the frame sizes with a child process each, and the options of
-// a comparison against a floor.
+// own threads), a finished frame's time and its report against a floor (the
+// floor's one-fetch program is buildOneFetchProgram of gl/shader.h), the
+// frame sizes with a child process each, and the options of a comparison
+// against a floor.
 #include <benchmark/benchmark.h>
 
 #include "gl/shader.h"
@@ -24,9 +25,6 @@ double timedFrame(Draw&& draw) {
 // their ratio.
 void setFloorCounters(benchmark::State& state, const char* name, double measuredMs, double floorMs);
 
-// A program that reads its sampler (uniform `sampler`, unit 0) once at the
-// first texture coordinate and writes that colour: the floor's stand-in.
-ShaderProgram buildOneFetchProgram(const char* sampler = "t_color");
 
 struct FrameSize {
     int width, height;

@@ -98,23 +98,28 @@ ShaderProgram loadShaderProgram(const char* name, const char* vertexPath, const 
     return buildShaderProgram(name, vertex.found ? &vertex : nullptr, fragment.found ? &fragment : nullptr);
 }
 
-// The benchmark floor's stand-in for every program of the catalogue: the
-// texel of unit 0 at the first texture coordinate, nothing else. The
-// samplers the show's programs take on unit 0 all default to it.
-static const char* const floorVertexText =
-    "void main() { gl_TexCoord[0] = gl_MultiTexCoord0; gl_Position = ftransform(); }\n";
-static const char* const floorFragmentText =
-    "uniform sampler2D t_color;\n"
-    "void main() { gl_FragColor = texture2D(t_color, gl_TexCoord[0].st); }\n";
+ShaderProgram buildOneFetchProgram(const char* name, const char* sampler) {
+    static const char* const vertex =
+        "void main() { gl_TexCoord[0] = gl_MultiTexCoord0; gl_Position = ftransform(); }\n";
+    char fragment[256];
+    std::snprintf(fragment, sizeof fragment,
+                  "uniform sampler2D %s;\n"
+                  "void main() { gl_FragColor = texture2D(%s, gl_TexCoord[0].st); }\n",
+                  sampler, sampler);
+    ShaderSource vs = {vertex, static_cast<int>(std::strlen(vertex)), true};
+    ShaderSource fs = {fragment, static_cast<int>(std::strlen(fragment)), true};
+    return buildShaderProgram(name, &vs, &fs);
+}
 
+// The benchmark floor stands in for every program of the catalogue with a
+// one-fetch program; the samplers the show's programs take on unit 0 all
+// default to it.
 void buildShowPrograms() {
-    ShaderSource floorVertex = {floorVertexText, static_cast<int>(std::strlen(floorVertexText)), true};
-    ShaderSource floorFragment = {floorFragmentText, static_cast<int>(std::strlen(floorFragmentText)), true};
     for (int i = 0; i < 8; ++i) {
         const ShaderCatalogueEntry& entry = shaderCatalogue[i];
         bool real = !benchFloor || benchAlternate;
         if (real) builtPrograms[0][i] = loadShaderProgram(entry.name, entry.vertexPath, entry.fragmentPath);
-        if (!real || benchAlternate) builtPrograms[1][i] = buildShaderProgram(entry.name, &floorVertex, &floorFragment);
+        if (!real || benchAlternate) builtPrograms[1][i] = buildOneFetchProgram(entry.name);
         *entry.program = builtPrograms[real ? 0 : 1][i];
     }
 }

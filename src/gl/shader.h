@@ -27,6 +27,11 @@ ShaderProgram loadShaderProgram(const char* name, const char* vertexPath, const 
 // Null sources are absent stages.
 ShaderProgram buildShaderProgram(const char* name, const ShaderSource* vertex, const ShaderSource* fragment);
 
+// A program that writes the texel of its sampler (uniform `sampler`, unit 0)
+// at the first texture coordinate and nothing else: the stand-in for the
+// show's programs in a benchmark floor.
+ShaderProgram buildOneFetchProgram(const char* name, const char* sampler = "t_color");
+
 // ---- the catalogue ----------------------------------------------------------
 // Uniforms each program's users set (all looked up by name on every draw):
 //   blur              t_color=0; radius vec2; bias, scale
