@@ -70,6 +70,7 @@ int runQiv(int argc, char** argv) {
     captureMode = commandLine.captureMode;
     if (commandLine.hasFrom) captureFirstFrame = captureFrameAt(commandLine.fromTime, soundtrackTempo);
     if (commandLine.hasTo) captureEndFrame = captureFrameAt(commandLine.toTime, soundtrackTempo);
+    if (commandLine.frameCount) setCaptureFrameList(commandLine.frames, commandLine.frameCount);
     captureQuiet = commandLine.quiet != 0;
     captureDiscard = commandLine.discard != 0;
     if (!prepareCaptureOutput()) return 1;

@@ -10,7 +10,7 @@
 #include "app/settings_dialog.h"
 
 // ---- module state ---------------------------------------------------------
-CommandLine commandLine = {0, -1, 0, 0, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0, 0, nullptr, -1, 0, nullptr};
+CommandLine commandLine = {0, -1, 0, 0, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0, 0, nullptr, -1, 0, nullptr, 0, {}};
 
 // A whole decimal number of at most 5 digits, nothing else.
 static bool parseCount(const char* text, int* value) {
@@ -43,6 +43,25 @@ static bool parseShowTime(const char* text, float* value) {
     return true;
 }
 
+// A list of frame numbers, "110,1200,3005": whole numbers separated by
+// single commas, at most maxCaptureFrameList of them.
+static bool parseFrameList(const char* text, int* frames, int* count) {
+    if (!text || !*text) return false;
+    *count = 0;
+    for (const char* p = text;;) {
+        const char* comma = std::strchr(p, ',');
+        size_t length = comma ? static_cast<size_t>(comma - p) : std::strlen(p);
+        char number[8];
+        if (length >= sizeof number || *count == maxCaptureFrameList) return false;
+        std::memcpy(number, p, length);
+        number[length] = 0;
+        if (!parseCount(number, &frames[*count])) return false;
+        *count += 1;
+        if (!comma) return true;
+        p = comma + 1;
+    }
+}
+
 // Checks the options that belong to one mode only.
 static bool checkModeOptions(const CommandLine* out, char* error, int errorSize) {
     if (out->storyboardPath && out->captureMode) {
@@ -70,6 +89,14 @@ static bool checkModeOptions(const CommandLine* out, char* error, int errorSize)
         std::snprintf(error, errorSize, "qiv: --from, --to, --quiet and --discard are for capture (qiv dw ...)");
         return false;
     }
+    if (out->frameCount && !out->captureMode) {
+        std::snprintf(error, errorSize, "qiv: --frames is for capture (qiv dw ...)");
+        return false;
+    }
+    if (out->frameCount && (out->hasFrom || out->hasTo || out->videoPath)) {
+        std::snprintf(error, errorSize, "qiv: --frames writes the frames it lists; --from, --to and --video do not go with it");
+        return false;
+    }
     if (out->captureMode && out->hasAt) {
         std::snprintf(error, errorSize, "qiv: --at is for the live show; a capture takes --from");
         return false;
@@ -90,7 +117,7 @@ static bool looksLikeDw(const char* arg) {
 }
 
 bool parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int errorSize) {
-    *out = CommandLine{0, -1, 0, 0, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0, 0, nullptr, -1, 0, nullptr};
+    *out = CommandLine{0, -1, 0, 0, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0, 0, nullptr, -1, 0, nullptr, 0, {}};
     int i = 1;
     if (argc > 1 && std::strcmp(argv[1], "dw") == 0) {
         out->captureMode = 1;
@@ -141,6 +168,13 @@ bool parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int 
             if (arg[2] == 'f') out->hasFrom = 1, out->fromTime = time;
             if (arg[2] == 't') out->hasTo = 1, out->toTime = time;
             if (arg[2] == 'a') out->hasAt = 1, out->atTime = time;
+            ++i;
+        } else if (std::strcmp(arg, "--frames") == 0) {
+            if (!parseFrameList(value, out->frames, &out->frameCount)) {
+                std::snprintf(error, errorSize, "qiv: --frames needs at most %d frame numbers, for example 110,1200,3005",
+                              maxCaptureFrameList);
+                return false;
+            }
             ++i;
         } else if (std::strcmp(arg, "--quiet") == 0) {
             out->quiet = 1;

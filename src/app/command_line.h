@@ -1,6 +1,7 @@
 #pragma once
 // The command line: "dw" as the first argument selects capture mode; the
 // options after it preset the settings dialog for unattended runs.
+#include "capture/capture.h"
 
 struct CommandLine {
     int captureMode;   // first argument exactly "dw"
@@ -25,6 +26,9 @@ struct CommandLine {
     int crf;                     // --crf N: the encoder's quality, 0 (lossless) to 51; -1 when not given
     int noAudio;                 // --no-audio: the video without the soundtrack
     const char* storyboardPath;  // --storyboard FILE: one labelled PNG of every scene; null when not given
+    // Single frames (with dw): --frames N,N,... captures only these frame numbers.
+    int frameCount;
+    int frames[maxCaptureFrameList];
 };
 
 extern CommandLine commandLine;
@@ -33,6 +37,7 @@ constexpr const char* commandLineUsage =
     "usage: qiv [dw] [--size WxH | --mode N] [--aspect 4:3|16:10|16:9]\n"
     "           [--windowed | --fullscreen] [--loop] [--aa] [--run] [--list-modes] [--help]\n"
     "           [--from T] [--to T] [--quiet] [--discard]   (capture, with dw)\n"
+    "           [--frames N,N,...]                          (capture, with dw)\n"
     "           [--video FILE.mp4] [--crf N] [--no-audio]   (capture, with dw)\n"
     "           [--at T]                                    (live show)\n"
     "       qiv --storyboard FILE.png [--size WxH] [--quiet]\n"
@@ -48,6 +53,8 @@ constexpr const char* commandLineUsage =
     "  --list-modes  print the numbered display-mode list and exit\n"
     "  --from T      with dw: capture from show time T (in patterns, 0 to 33.25)\n"
     "  --to T        with dw: stop before show time T\n"
+    "  --frames L    with dw: capture only the frames numbered in the list L (N,N,...; at most 64),\n"
+    "                running the frames between them without drawing\n"
     "  --quiet       with dw: no progress line\n"
     "  --discard     with dw: render and read back every frame, write no files\n"
     "  --video F     with dw: write one H.264 video with the soundtrack to F instead of\n"

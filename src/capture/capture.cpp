@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -27,6 +28,8 @@ int captureEndFrame = INT_MAX;
 bool captureDiscard = false;
 bool captureQuiet = false;
 bool captureFailed = false;
+int captureFrameList[maxCaptureFrameList];
+int captureFrameListCount = 0;
 static unsigned char* captureBuffer = nullptr;  // headers and pixels of one file, kept between frames
 static std::size_t captureBufferSize = 0;
 
@@ -58,6 +61,26 @@ int captureFrameAt(float t, float tempo) {
     while (n > 0 && captureFrameTime(n - 1, tempo) >= t) --n;
     while (captureFrameTime(n, tempo) < t) ++n;
     return n;
+}
+
+// ---- single frames ------------------------------------------------------------
+
+void setCaptureFrameList(const int* frames, int count) {
+    count = std::clamp(count, 0, maxCaptureFrameList);
+    std::copy(frames, frames + count, captureFrameList);
+    std::sort(captureFrameList, captureFrameList + count);
+    captureFrameListCount = static_cast<int>(std::unique(captureFrameList, captureFrameList + count) - captureFrameList);
+    if (captureFrameListCount == 0) return;
+    captureFirstFrame = captureFrameList[0];
+    captureEndFrame = captureFrameList[captureFrameListCount - 1] + 1;
+}
+
+// After frame `number` the range starts at the next listed frame.
+static void moveToNextListedFrame(int number) {
+    const int* begin = captureFrameList;
+    const int* end = begin + captureFrameListCount;
+    const int* next = std::upper_bound(begin, end, number);
+    if (next != end) captureFirstFrame = *next;
 }
 
 // ---- files ------------------------------------------------------------------------
@@ -161,6 +184,7 @@ void captureFrame() {
     glReadPixels(0, 0, w, h, GL_BGR, GL_UNSIGNED_BYTE, captureBuffer + bmpHeaderSize);
 
     int number = captureFileCounter++;
+    if (captureFrameListCount) moveToNextListedFrame(number);
     if (captureDiscard || captureFailed) return;
     char name[32];
     std::snprintf(name, sizeof name, "vrx%05i.bmp", number);
@@ -188,23 +212,23 @@ static void formatDuration(double seconds, char* out, int size) {
 
 void reportCaptureProgress(int frame, float t, int lastFrame) {
     if (captureQuiet) return;
-    // A storyboard is one phase from frame 0: its range start moves from
-    // panel to panel.
-    bool storyboard = storyboardPath != nullptr;
-    bool fastForward = frame < captureFirstFrame && !storyboard;
+    // A storyboard or a frame list is one phase from frame 0: its range
+    // start moves from frame to frame.
+    bool onePhase = storyboardPath != nullptr || captureFrameListCount > 0;
+    bool fastForward = frame < captureFirstFrame && !onePhase;
     std::uint64_t now = platformTicksMicroseconds();
     if (!progress.started || progress.fastForward != fastForward) {
         finishCaptureProgress();
         progress = ProgressState{true, fastForward, frame, now, 0, false};
     }
     bool terminal = isatty(2) == 1;
-    bool last = frame == lastFrame || (frame + 1 == captureFirstFrame && !storyboard);
+    bool last = frame == lastFrame || (frame + 1 == captureFirstFrame && !onePhase);
     std::uint64_t interval = terminal ? terminalIntervalUs : logIntervalUs;
     if (!last && progress.lastLineUs != 0 && now - progress.lastLineUs < interval) return;
     if (!last && progress.lastLineUs == 0 && now - progress.phaseStartUs < interval) return;
     progress.lastLineUs = now;
 
-    int first = fastForward || storyboard ? 0 : captureFirstFrame;
+    int first = fastForward || onePhase ? 0 : captureFirstFrame;
     int end = fastForward ? captureFirstFrame - 1 : lastFrame;
     int done = frame - progress.phaseFirstFrame + 1;
     double elapsed = static_cast<double>(now - progress.phaseStartUs) * 1e-6;
@@ -213,7 +237,7 @@ void reportCaptureProgress(int frame, float t, int lastFrame) {
     char left[16];
     formatDuration(fps > 0.0 ? (end - frame) / fps : -1.0, left, sizeof left);
     const char* phase = fastForward ? "qiv: skipping to the range:"
-                        : storyboard ? "qiv: storyboard:"
+                        : storyboardPath ? "qiv: storyboard:"
                         : videoPath  ? "qiv: encoding:"
                                      : "qiv: capturing:";
     char encoded[32] = "";

@@ -17,6 +17,15 @@ extern bool captureDiscard;     // read every frame back but write no file
 extern bool captureQuiet;       // no progress line
 extern bool captureFailed;      // a file could not be written: no more are, and the exit status is 1
 
+// Single frames (--frames): only the listed frame numbers are captured, the
+// frames between them run without drawing, as before a range.
+constexpr int maxCaptureFrameList = 64;
+extern int captureFrameList[maxCaptureFrameList];  // ascending, no repeats
+extern int captureFrameListCount;                  // 0: a plain range
+// Takes `count` frame numbers in any order (repeats dropped, at most
+// maxCaptureFrameList) and points the capture range at the first of them.
+void setCaptureFrameList(const int* frames, int count);
+
 // Pattern time t of capture frame n (40 ms per frame, the director's 0.25
 // pattern offset included), as the director computes it.
 float captureFrameTime(int frame, float tempo);
