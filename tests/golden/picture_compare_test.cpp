@@ -1,6 +1,6 @@
 // The picture comparison on small fixture pictures: rasteriser noise (a
-// stray pixel) passes, a drawing mistake (a moved edge, a brighter picture)
-// fails; the files and sheets around it.
+// stray pixel, specks) passes, a drawing mistake (a moved edge, a brighter
+// picture, specks over too many pixels) fails; the files and sheets around it.
 #include "picture_compare.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +23,13 @@ RgbPicture edgePicture(int edge, int brighter = 0) {
     return p;
 }
 
+// `count` pixels along the rows, each with its green 20 levels up.
+RgbPicture withSpecks(const RgbPicture& p, int count) {
+    RgbPicture out = p;
+    for (int k = 0; k < count; ++k) out.pixels[static_cast<size_t>(k) * 7 * 3 + 1] += 20;
+    return out;
+}
+
 TEST(PictureCompare, RasteriserNoisePassesAndDrawingMistakesFail) {
     RgbPicture reference = edgePicture(50);
     RgbPicture onePixel = reference;
@@ -39,6 +46,10 @@ TEST(PictureCompare, RasteriserNoisePassesAndDrawingMistakesFail) {
         {"identical", reference, true, 0.0, INFINITY},
         {"one pixel 40 levels off", onePixel, true, 0.0001, 10.0 * std::log10(65025.0 * 30000.0 / 1600.0)},
         {"every channel one level up", faint, true, 0.0, 10.0 * std::log10(65025.0)},
+        {"specks on 0.4 % of the pixels", withSpecks(reference, 40), true, 0.004,
+         10.0 * std::log10(65025.0 * 30000.0 / (40 * 400.0))},
+        {"specks on 0.6 % of the pixels: the PSNR passes, the share fails", withSpecks(reference, 60), false, 0.006,
+         10.0 * std::log10(65025.0 * 30000.0 / (60 * 400.0))},
         {"the edge one pixel to the right", edgePicture(51), false, 0.01, 10.0 * std::log10(65025.0 / 256.0)},
         {"uniformly 10 levels brighter", edgePicture(50, 10), false, 1.0, 10.0 * std::log10(650.25)},
         {"uniformly 8 levels brighter: no pixel over, the PSNR fails", edgePicture(50, 8), false, 0.0,
