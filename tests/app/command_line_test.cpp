@@ -135,6 +135,40 @@ TEST(CommandLine, VideoAndStoryboardOptionsBelongToTheirModes) {
     EXPECT_EQ(parse({"dw", "--video", "show.mp4"}).line.crf, -1);  // the default quality is the encoder's
 }
 
+TEST(CommandLine, FrameListIsACaptureOfItsOwn) {
+    std::string sixtyFive;
+    for (int k = 0; k < 65; ++k) sixtyFive += (k ? "," : "") + std::to_string(k);
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;  // part of the reason when refused; null when accepted
+    } cases[] = {
+        {{"dw", "--frames", "3005,110,1200"}, nullptr},
+        {{"dw", "--frames", "7", "--discard", "--aspect", "4:3"}, nullptr},
+        {{"--frames", "7"}, "--frames is for capture"},
+        {{"dw", "--frames", "7", "--from", "3"}, "--from, --to and --video do not go with it"},
+        {{"dw", "--frames", "7", "--video", "show.mp4"}, "--from, --to and --video do not go with it"},
+        {{"dw", "--frames"}, "--frames needs at most 64 frame numbers"},
+        {{"dw", "--frames", ""}, "--frames needs"},
+        {{"dw", "--frames", "1,,2"}, "--frames needs"},
+        {{"dw", "--frames", "1,2,"}, "--frames needs"},
+        {{"dw", "--frames", "-1"}, "--frames needs"},
+        {{"dw", "--frames", "1.5"}, "--frames needs"},
+        {{"dw", "--frames", "123456"}, "--frames needs"},
+        {{"dw", "--frames", sixtyFive}, "--frames needs at most 64"},
+    };
+    for (const Case& c : cases) {
+        Parsed p = parse(c.args);
+        EXPECT_EQ(p.ok, c.says == nullptr) << joined(c.args) << p.error;
+        if (c.says) {
+            EXPECT_NE(p.error.find(c.says), std::string::npos) << joined(c.args) << p.error;
+        }
+    }
+    Parsed p = parse({"dw", "--frames", "3005,110,1200"});
+    ASSERT_EQ(p.line.frameCount, 3);
+    EXPECT_EQ(std::vector<int>(p.line.frames, p.line.frames + 3), (std::vector<int>{3005, 110, 1200}));
+    EXPECT_EQ(parse({"dw", "--frames", sixtyFive.substr(0, sixtyFive.rfind(','))}).line.frameCount, 64);
+}
+
 TEST(CommandLine, StoryboardRunsUnattendedInAWindowOf640x360UnlessTold) {
     Parsed p = parse({"--storyboard", "board.png"});
     ASSERT_TRUE(p.ok) << p.error;

@@ -1,8 +1,9 @@
 // Capture runs of the real program: a range is reproducible byte for byte,
-// a range starting later equals the same frames of a run that started
-// earlier (the skipped frames leave the simulations and the random sequence
-// exactly where drawing them would), a file that cannot be written stops the
-// writing with a warning and status 1, and --discard writes nothing.
+// a range starting later, or a list of single frames, equals the same frames
+// of a run that started earlier (the skipped frames leave the simulations and
+// the random sequence exactly where drawing them would), a file that cannot
+// be written stops the writing with a warning and status 1, and --discard
+// writes nothing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,13 +27,19 @@ TEST(CaptureRun, SameRangeTwiceGivesIdenticalFiles) {
     std::filesystem::remove_all(second);
 }
 
-TEST(CaptureRun, LaterRangeStartEqualsTheSameFramesOfAnEarlierStart) {
-    // The second run skips the frames that the first one draws and writes.
+TEST(CaptureRun, LaterRangeStartOrAFrameListEqualsTheSameFramesOfAnEarlierStart) {
+    // The second run skips the frames that the first one draws and writes;
+    // the third skips the frames between the ones it lists (given out of
+    // order and once twice), frames 394 to 430 being 1.9 <= t < 2.1.
     std::string earlier = capture("qiv_capture_earlier", {"--from", "1.9", "--to", "2.1"});
     std::string later = capture("qiv_capture_later", {"--from", "2.0", "--to", "2.1"});
     expectSameFrames(earlier, later, 18);
+    std::string listed = capture("qiv_capture_listed", {"--frames", "430,395,412,395"});
+    EXPECT_EQ(frameFiles(listed), (std::vector<std::string>{"vrx00395.bmp", "vrx00412.bmp", "vrx00430.bmp"}));
+    expectSameFrames(earlier, listed, 3);
     std::filesystem::remove_all(earlier);
     std::filesystem::remove_all(later);
+    std::filesystem::remove_all(listed);
 }
 
 TEST(CaptureRun, UnwritableFrameStopsTheWritingAndFailsTheRun) {
