@@ -42,8 +42,8 @@ constexpr GoldenFrame wideFrames[] = {
     {3000, "film-grain"},      {3023, "petals-zoom"},      {3114, "petals"},
     {3206, "tunnel-4"},        {3297, "tunnel-0-late"},    {3527, "stack-distortion"},
     {3787, "density"},         {3879, "lattice-late"},     {4443, "block-field"},
-    {4938, "block-field-swarm"}, {5359, "credits-29"},     {5566, "slab-credits"},
-    {5726, "credits-31"},
+    {4938, "block-field-swarm"}, {5200, "credits-title"}, {5359, "credits-29"},
+    {5566, "slab-credits"},    {5726, "credits-31"},
 };
 constexpr GoldenFrame narrowFrames[] = {
     {1237, "stack-4-4x3"},
@@ -100,6 +100,7 @@ void checkFrames(const std::string& runName, std::span<const GoldenFrame> frames
     firstUpdate = false;
 
     int identical = 0, failing = 0;
+    std::size_t reviewedBefore = reviewRows.size();
     for (const GoldenFrame& f : frames) {
         char bmp[32];
         std::snprintf(bmp, sizeof bmp, "/vrx%05d.bmp", f.frame);
@@ -135,7 +136,7 @@ void checkFrames(const std::string& runName, std::span<const GoldenFrame> frames
                       << describePictureDifference(d) << "\n  expected | actual | difference: " << sheet;
     }
     if (updating()) {
-        if (!reviewRows.empty()) {
+        if (reviewRows.size() > reviewedBefore) {
             ASSERT_TRUE(writePngPicture(reviewSheetPath(), differenceSheet(reviewRows, {"old", "new", "difference x16 (red: over 8 levels)"})));
             std::printf("review sheet of the %zu changed frames: %s\n", reviewRows.size(), reviewSheetPath().c_str());
         }
