@@ -78,15 +78,15 @@ set(CPACK_PACKAGE_NAME qiv)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "The qiv authors <qiv@users.noreply.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "real-time audiovisual show")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "real-time audiovisual show
-qiv plays a choreographed sequence of 3-D scenes in step with its own
+# The summary is the Description's first line; this is the text under it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "qiv plays a choreographed sequence of 3-D scenes in step with its own
 soundtrack, through a chain of post-processing passes, drawn in real time
 with OpenGL, after a small dialog for the display mode and aspect.
 It can also render the show frame by frame to picture files or a video at
 exactly 25 frames per second of music time, and draw a contact sheet of
 every scene.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS ffmpeg)
