@@ -130,7 +130,7 @@ bool parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int 
             out->antiAlias = 1;
         } else if (std::strcmp(arg, "--run") == 0) {
             out->run = 1;
-        } else if (std::strcmp(arg, "--help") == 0) {
+        } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             out->help = 1;
         } else if (std::strcmp(arg, "--from") == 0 || std::strcmp(arg, "--to") == 0 || std::strcmp(arg, "--at") == 0) {
             float time = 0.0f;
@@ -249,7 +249,8 @@ bool applyCommandLinePresets(const CommandLine* line, SettingsDialog* dialog, ch
         std::snprintf(error, errorSize, "qiv: the display offers no mode for full screen; add --windowed");
         return false;
     }
-    if (line->aspectIndex >= 0) dialog->selectedAspect = line->aspectIndex;
+    followDialogAspect(dialog);  // the mode may have changed; --aspect always wins
+    if (line->aspectIndex >= 0) dialog->selectedAspect = line->aspectIndex, dialog->aspectChosen = 1;
     if (line->loop > 0) dialog->loopChecked = 1;
     if (line->antiAlias > 0) dialog->antiAliasChecked = 1;
     return true;

@@ -11,7 +11,7 @@ struct CommandLine {
     int loop;          // --loop
     int antiAlias;     // --aa
     int run;           // --run: skip the dialog as if Run were pressed
-    int help;          // --help
+    int help;          // --help or -h
     int listModes;     // --list-modes
     // Capture ranges and live start, in show time (patterns).
     int hasFrom, hasTo, hasAt;
@@ -40,7 +40,8 @@ constexpr const char* commandLineUsage =
     "                (exactly dw, and only as the first argument)\n"
     "  --size WxH    preselect the first listed display mode of that size\n"
     "  --mode N      preselect display mode N of the list, numbered from 0 as --list-modes shows it\n"
-    "  --aspect A    preselect the monitor aspect\n"
+    "  --aspect A    the monitor aspect; by default the nearest to the frame (capture),\n"
+    "                the window, or the desktop (full screen)\n"
     "  --windowed    run in a window; --fullscreen switches the display (default)\n"
     "  --loop        loop the soundtrack\n"
     "  --aa          4-sample anti-aliasing\n"

@@ -81,6 +81,9 @@ TEST(CommandLine, ReadsEveryPreset) {
     EXPECT_EQ(p.line.run, 1);
     EXPECT_EQ(p.line.captureMode, 0);
     EXPECT_EQ(parse({"--list-modes"}).line.listModes, 1);
+    EXPECT_EQ(parse({"--help"}).line.help, 1);
+    EXPECT_EQ(parse({"-h"}).line.help, 1);
+    EXPECT_EQ(parse({"dw", "-h"}).line.help, 1);
 }
 
 TEST(CommandLine, RefusesBadOptionsNamingThem) {
@@ -172,6 +175,7 @@ struct PresetResult {
     bool ok;
     int selected;
     std::string error;
+    int aspect;
 };
 
 PresetResult preset(std::vector<std::string> args, SettingsDialog d = dialogWithModes()) {
@@ -179,7 +183,7 @@ PresetResult preset(std::vector<std::string> args, SettingsDialog d = dialogWith
     EXPECT_TRUE(p.ok) << p.error;
     char error[1024] = "";
     bool ok = applyCommandLinePresets(&p.line, &d, error, sizeof error);
-    return PresetResult{ok, d.selectedMode, error};
+    return PresetResult{ok, d.selectedMode, error, d.selectedAspect};
 }
 
 TEST(CommandLine, PresetsChooseAmongTheLinesShownForTheirWindowChoice) {
@@ -211,6 +215,28 @@ TEST(CommandLine, PresetsChooseAmongTheLinesShownForTheirWindowChoice) {
         } else {
             EXPECT_NE(r.error.find(c.says), std::string::npos) << joined(c.args) << r.error;
         }
+    }
+}
+
+TEST(CommandLine, AspectFollowsTheChosenSizeUnlessGiven) {
+    // A 16:10 desktop; a 4:3 window size among the added ones.
+    SettingsDialog d = dialogWithModes();
+    d.desktopWidth = 1680;
+    d.desktopHeight = 1050;
+    struct Case {
+        std::vector<std::string> args;
+        int aspect;
+    } cases[] = {
+        {{"--run", "--windowed", "--size", "1280x720"}, 2},
+        {{"--run", "--windowed", "--size", "800x600"}, 0},
+        {{"--run", "--size", "1280x720"}, 1},  // full screen: the monitor's shape
+        {{"--run", "--windowed", "--size", "800x600", "--aspect", "16:9"}, 2},
+        {{"--run", "--size", "1280x720", "--aspect", "4:3"}, 0},
+    };
+    for (const Case& c : cases) {
+        PresetResult r = preset(c.args, d);
+        ASSERT_TRUE(r.ok) << joined(c.args) << r.error;
+        EXPECT_EQ(r.aspect, c.aspect) << joined(c.args);
     }
 }
 
