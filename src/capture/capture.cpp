@@ -241,6 +241,10 @@ void finishCapture() {
 }
 
 void reportCaptureInterrupted() {
+    if (lastFrameRun < 0) {
+        std::fprintf(stderr, "qiv: interrupted before the first frame: no frame was captured\n");
+        return;
+    }
     char where[96];
     std::snprintf(where, sizeof where, "qiv: interrupted at frame %d (t = %.3f)", lastFrameRun,
                   static_cast<double>(lastFrameRunTime));

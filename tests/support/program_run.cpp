@@ -40,7 +40,7 @@ static std::string readAndRemove(const std::string& path) {
 }
 
 ProgramRun runProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                      const std::string& cwd, int signalAfterMs, int timeoutMs) {
+                      const std::string& cwd, int signalAfterMs, int timeoutMs, const std::string& signalOnceExists) {
     std::string program = std::string(QIV_BUILD_DIR) + "/qiv";
     // One file per test process: ctest runs these tests in parallel.
     std::string errPath = testing::TempDir() + "qiv_program_stderr_" + std::to_string(getpid());
@@ -66,12 +66,17 @@ ProgramRun runProgram(const std::vector<std::string>& args, const std::vector<st
     auto start = std::chrono::steady_clock::now();
     bool signalled = false;
     int wstatus = 0;
+    auto signalFrom = signalOnceExists.empty() ? start : std::chrono::steady_clock::time_point::max();
     for (;;) {
         pid_t r = waitpid(pid, &wstatus, WNOHANG);
         if (r == pid) break;
-        int elapsed = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-        if (signalAfterMs > 0 && !signalled && elapsed >= signalAfterMs) {
+        auto now = std::chrono::steady_clock::now();
+        int elapsed = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
+        if (signalFrom == std::chrono::steady_clock::time_point::max() && std::filesystem::exists(signalOnceExists))
+            signalFrom = now;
+        bool due = signalFrom != std::chrono::steady_clock::time_point::max() &&
+                   std::chrono::duration_cast<std::chrono::milliseconds>(now - signalFrom).count() >= signalAfterMs;
+        if (signalAfterMs > 0 && !signalled && due) {
             run.aliveWhenSignalled = true;
             kill(pid, SIGTERM);
             signalled = true;

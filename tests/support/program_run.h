@@ -12,10 +12,12 @@ struct ProgramRun {
 };
 
 // Runs build/qiv with `args` in `cwd`, the environment cleared but for
-// `env`. With signalAfterMs > 0 it sends SIGTERM after that time; after
+// `env`. With signalAfterMs > 0 it sends SIGTERM after that time (counted
+// from when the file `signalOnceExists` exists, when one is named); after
 // timeoutMs it kills the program.
 ProgramRun runProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                      const std::string& cwd, int signalAfterMs, int timeoutMs = 60000);
+                      const std::string& cwd, int signalAfterMs, int timeoutMs = 60000,
+                      const std::string& signalOnceExists = "");
 
 // The environment of a headless run, and the options of an unattended one.
 extern const std::vector<std::string> headlessEnvironment;
