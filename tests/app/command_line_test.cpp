@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/settings_dialog.h"
+#include "program_run.h"
 #include "test_support.h"
 
 namespace {
@@ -262,33 +263,15 @@ TEST(CommandLine, EveryCommandOfTheReadmeRunsAsWritten) {
     ASSERT_TRUE(openTestGl());
     SettingsDialog listed{};
     initSettingsDialog(&listed);
-    std::ifstream readme(std::string(QIV_SOURCE_DIR) + "/README.md");
-    ASSERT_TRUE(readme.good());
-    std::string text;
-    int commands = 0;
-    while (std::getline(readme, text)) {
-        // A runnable line names ./qiv or ./scripts/run, outside the usage
-        // synopsis (whose brackets mark alternatives).
-        std::string program;
-        for (const char* name : {"./qiv", "./scripts/run"}) {
-            size_t at = text.find(std::string(name) + " ");
-            if (at != std::string::npos && text.find('[') == std::string::npos)
-                program = text.substr(at + std::strlen(name));
-        }
-        if (program.empty()) continue;
-        size_t end = program.find_first_of("`#");
-        if (end != std::string::npos) program.resize(end);
-        std::istringstream words(program);
-        std::vector<std::string> args;
-        for (std::string w; words >> w;) args.push_back(w);
-        ++commands;
-        Parsed p = parse(args);
-        ASSERT_TRUE(p.ok) << text << "\n" << p.error;
+    std::vector<ReadmeCommand> commands = readmeCommands();
+    for (const ReadmeCommand& command : commands) {
+        Parsed p = parse(command.args);
+        ASSERT_TRUE(p.ok) << command.line << "\n" << p.error;
         SettingsDialog d = listed;
         char error[1024] = "";
-        EXPECT_TRUE(applyCommandLinePresets(&p.line, &d, error, sizeof error)) << text << "\n" << error;
+        EXPECT_TRUE(applyCommandLinePresets(&p.line, &d, error, sizeof error)) << command.line << "\n" << error;
     }
-    EXPECT_GE(commands, 3) << "the README's commands were not found";
+    EXPECT_GE(commands.size(), 3u) << "the README's commands were not found";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <thread>
 
 const std::vector<std::string> headlessEnvironment = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
@@ -145,4 +146,29 @@ void expectSameFrames(const std::string& earlier, const std::string& later, std:
         EXPECT_TRUE(readWholeTestFile(earlier + "/" + name) == readWholeTestFile(later + "/" + name)) << name << " differs";
     }
     EXPECT_GE(a.size(), b.size());
+}
+
+// ---- the README's commands -------------------------------------------------------
+
+std::vector<ReadmeCommand> readmeCommands() {
+    std::vector<ReadmeCommand> commands;
+    std::ifstream readme(std::string(QIV_SOURCE_DIR) + "/README.md");
+    for (std::string text; std::getline(readme, text);) {
+        ReadmeCommand command{text, "", {}};
+        std::string rest;
+        for (const char* name : {"./qiv", "./scripts/run"}) {
+            size_t at = text.find(std::string(name) + " ");
+            if (at != std::string::npos && text.find('[') == std::string::npos) {
+                command.program = name;
+                rest = text.substr(at + std::string(name).size());
+            }
+        }
+        if (command.program.empty()) continue;
+        size_t end = rest.find_first_of("`#");
+        if (end != std::string::npos) rest.resize(end);
+        std::istringstream words(rest);
+        for (std::string w; words >> w;) command.args.push_back(w);
+        commands.push_back(command);
+    }
+    return commands;
 }

@@ -40,3 +40,14 @@ std::string capture(const std::string& name, const std::vector<std::string>& ext
 // `later` holds expectedCount frames, and each is in `earlier` with the same bytes.
 void expectSameFrames(const std::string& earlier, const std::string& later, std::size_t expectedCount);
 
+// ---- the README's commands -------------------------------------------------
+// Every command line of the README that runs the program: a line naming
+// ./qiv or ./scripts/run (outside the usage synopsis, whose brackets mark
+// alternatives), cut at a backtick or a comment. `program` is "./qiv" or
+// "./scripts/run"; `line` the README's line as written.
+struct ReadmeCommand {
+    std::string line;
+    std::string program;
+    std::vector<std::string> args;
+};
+std::vector<ReadmeCommand> readmeCommands();
