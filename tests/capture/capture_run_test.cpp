@@ -159,4 +159,16 @@ TEST(CaptureRun, InterruptedCaptureSaysWhereItStoppedAndFails) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(CaptureRun, QuietRunSaysNothingAboutAMissingAudioDevice) {
+    // No such audio driver: the run plays silently, and --quiet keeps even
+    // that line off stderr.
+    std::string dir = captureFolder("qiv_capture_quiet");
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=nosuchdriver", "HOME=/tmp"};
+    ProgramRun run = runProgram(captureArgs({"--from", "-0.25", "--to", "-0.245"}), env, dir, 0, 300000);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(frameFiles(dir).size(), 1u);
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
