@@ -24,6 +24,10 @@ const char* platformVideoError();
 // listDisplayModes from the driver's modes. Returns false past the end.
 bool getDisplayMode(int n, DisplayMode* mode);
 
+// The size of the primary display's desktop. False when there is none (the
+// offscreen driver reports 0 x 0).
+bool getDesktopSize(int* width, int* height);
+
 // The display-mode list: the driver's modes in its order, then the common
 // 32-bit sizes from 640 x 360 to 1920 x 1200 that it does not list at 32
 // bits, marked windowedOnly. With a real display only the sizes that fit on
@@ -84,6 +88,8 @@ enum MessageBoxKind { MESSAGE_BOX_ERROR, MESSAGE_BOX_WARNING };
 // Shows a box captioned "qiv" and waits for OK. When no display can show it,
 // prints "qiv: <text>" to stderr and returns at once.
 void showMessageBox(const char* text, MessageBoxKind kind);
+// The box alone: false, showing nothing, when no display can show it.
+bool showMessageBoxWindow(const char* text, MessageBoxKind kind);
 
 // When set, message boxes go to this function instead (tests record them).
 extern void (*messageBoxHook)(const char* text, MessageBoxKind kind);
