@@ -147,7 +147,9 @@ void checkFrames(const std::string& runName, std::span<const GoldenFrame> frames
     std::filesystem::remove_all(dir);
 }
 
-TEST(GoldenFrames, TheWholeShowAt16To9) { checkFrames("golden_wide", wideFrames, {"--aspect", "16:9"}); }
+// With the defaults a user gets: a 640x360 capture is composed for its own
+// shape, 16:9.
+TEST(GoldenFrames, TheWholeShowAt16To9) { checkFrames("golden_wide", wideFrames, {}); }
 
 TEST(GoldenFrames, TheLetterboxOfA4To3Monitor) { checkFrames("golden_narrow", narrowFrames, {"--aspect", "4:3"}); }
 
