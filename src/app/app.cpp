@@ -61,9 +61,19 @@ static bool prepareCaptureOutput() {
     return true;
 }
 
-// A capture range that holds no frame of the show is refused before
-// anything is built: "--from 40: the show ends at 33.26", status 2.
+// A capture range that holds no frame of the show, or a frame list that
+// goes past its end, is refused before anything is built: "--from 40: the
+// show ends at 33.26", status 2.
 static bool checkCaptureRange() {
+    if (captureFrameListCount > 0) {
+        // "--frames 9000: the show ends at frame 6140"
+        double streamMs = soundtrackLengthMilliseconds(soundtrackPath);
+        int listedLast = captureFrameList[captureFrameListCount - 1];
+        int last = lastShowFrame(streamMs, soundtrackTempo);
+        if (streamMs <= 0.0 || listedLast <= last) return true;
+        std::fprintf(stderr, "qiv: --frames %d: the show ends at frame %d\n", listedLast, last);
+        return false;
+    }
     if (!commandLine.hasFrom && !commandLine.hasTo) return true;
     if (commandLine.hasTo && captureEndFrame <= 0) {
         std::fprintf(stderr, "qiv: --to %g: the show starts at %.2f\n", static_cast<double>(commandLine.toTime),

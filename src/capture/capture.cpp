@@ -272,7 +272,13 @@ void reportCaptureInterrupted() {
     char where[96];
     std::snprintf(where, sizeof where, "qiv: interrupted at frame %d (t = %.3f)", lastFrameRun,
                   static_cast<double>(lastFrameRunTime));
-    if (lastFrameRun < captureFirstFrame && !storyboardPath)
+    if (captureFrameListCount > 0 && lastFrameRun >= captureFrameList[0] && !captureDiscard && !captureFailed) {
+        // Listed frames up to the one it stopped at were written.
+        int written = static_cast<int>(std::upper_bound(captureFrameList, captureFrameList + captureFrameListCount,
+                                                        lastFrameRun) -
+                                       captureFrameList);
+        std::fprintf(stderr, "%s: %d of the %d listed frames were written\n", where, written, captureFrameListCount);
+    } else if (lastFrameRun < (captureFrameListCount > 0 ? captureFrameList[0] : captureFirstFrame) && !storyboardPath)
         std::fprintf(stderr, "%s, before the range: no frame was captured\n", where);
     else if (videoPath && videoEncoded)
         std::fprintf(stderr, "%s: the video holds %d frames and is playable\n", where, videoFramesEncoded());

@@ -107,15 +107,17 @@ TEST(CaptureRun, WithoutAspectTheFrameIsComposedForItsOwnShape) {
 
 // The show's end as the program computes it: the first frame at or past the
 // end of the soundtrack.
-float showEndTime() {
+int showLastFrame() {
     char path[4096];
     resolveDataPath(soundtrackPath, path, sizeof path);
     std::string bytes = readWholeTestFile(path);
     std::int64_t frames = 0;
     EXPECT_TRUE(measureAudioStream(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()),
                                    &frames));
-    return captureFrameTime(lastShowFrame(frames * 1000.0 / audioRate, soundtrackTempo), soundtrackTempo);
+    return lastShowFrame(frames * 1000.0 / audioRate, soundtrackTempo);
 }
+
+float showEndTime() { return captureFrameTime(showLastFrame(), soundtrackTempo); }
 
 TEST(CaptureRun, RangeWithoutAFrameIsRefusedBeforeTheBuild) {
     float end = showEndTime();
@@ -132,6 +134,7 @@ TEST(CaptureRun, RangeWithoutAFrameIsRefusedBeforeTheBuild) {
         {{"--from", after}, std::string("qiv: --from ") + after + ": the show ends at " + endText + "\n"},
         {{"--to", "-0.3"}, "qiv: --to -0.3: the show starts at -0.25\n"},
         {{"--from", "-2", "--to", "-0.25"}, "qiv: --to -0.25: the show starts at -0.25\n"},
+        {{"--frames", "9000,100"}, "qiv: --frames 9000: the show ends at frame " + std::to_string(showLastFrame()) + "\n"},
     };
     for (const Case& c : cases) {
         std::string dir = captureFolder("qiv_capture_empty");
@@ -163,6 +166,20 @@ TEST(CaptureRun, InterruptedCaptureSaysWhereItStoppedAndFails) {
     EXPECT_EQ(files.back(), m[0].str().substr(m[0].str().find("vrx"), 12));
     for (const std::string& name : files)
         EXPECT_EQ(std::filesystem::file_size(dir + "/" + name), 54u + 640u * 360u * 3u) << name;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CaptureRun, InterruptedFrameListSaysHowManyOfItsFramesWereWritten) {
+    // SIGTERM while the run skips from the first listed frame to the second.
+    std::string dir = captureFolder("qiv_capture_interrupted_list");
+    ProgramRun run = runProgram(captureArgs({"--frames", "0,3000"}), headlessEnvironment, dir, 1000, 300000,
+                                dir + "/vrx00000.bmp");
+    EXPECT_TRUE(run.aliveWhenSignalled);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_TRUE(std::regex_search(
+        run.err, std::regex(R"(qiv: interrupted at frame \d+ \(t = -?\d+\.\d{3}\): 1 of the 2 listed frames were written\n)")))
+        << run.err;
+    EXPECT_EQ(frameFiles(dir), std::vector<std::string>{"vrx00000.bmp"});
     std::filesystem::remove_all(dir);
 }
 
