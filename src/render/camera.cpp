@@ -11,9 +11,6 @@
 
 // ---- module state ---------------------------------------------------------
 std::uint32_t randomState = 0;
-static constexpr int sineTableSize = 2048;
-static std::array<float, sineTableSize> sineTable;
-static bool sineTableReady = false;
 
 Camera defaultCamera(float distance) {
     Camera c = {};
@@ -79,31 +76,6 @@ int randomInt() {
 float randomFloat() {
     randomState = randomState * randomMultiplier + 1u;
     return static_cast<float>(static_cast<double>(randomState) * 0x1p-32);
-}
-
-float easeInOut(float x) {
-    if (x < 0.0f) return 0.0f;
-    if (x > 1.0f) return 1.0f;
-    return static_cast<float>(1.0 - (std::cos(x * std::numbers::pi) * 0.5 + 0.5));
-}
-
-float tableSin(float x) {
-    if (!sineTableReady) {
-        for (int k = 0; k < sineTableSize; ++k)
-            sineTable[k] = static_cast<float>(std::sin(k / 2048.0 * 2.0 * std::numbers::pi));
-        sineTableReady = true;
-    }
-    // Truncation toward zero: for negative x the fraction is negative and
-    // the result extrapolates from the entry below. A 64-bit index keeps the
-    // truncation defined for any argument a scene's clock can produce; the
-    // table index is the low 11 bits of its two's complement.
-    float c = x * 2048.0f;
-    if (!(std::fabs(c) < 0x1p62f)) c = 0.0f;  // NaN or beyond any index: treat as turn 0
-    std::int64_t i = static_cast<std::int64_t>(c);
-    float f = c - static_cast<float>(i);
-    double lower = sineTable[static_cast<std::size_t>(i & (sineTableSize - 1))];
-    double upper = sineTable[static_cast<std::size_t>((i + 1) & (sineTableSize - 1))];
-    return static_cast<float>(f * upper + (1.0 - f) * lower);
 }
 
 int nextPowerOfTwo(int n) {

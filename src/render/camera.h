@@ -1,9 +1,11 @@
 #pragma once
 // The scene camera applied through GLU, per-unit texture-matrix operations,
-// CPU point transforms by the current modelview matrix, and the numeric
-// helpers the scenes share: the random generator, easing, the turn-based
-// table sine and power-of-two rounding.
+// CPU point transforms by the current modelview matrix, the shared random
+// generator and power-of-two rounding. The easing and the table sine are in
+// render/maths.h, which comes with this header.
 #include <cstdint>
+
+#include "render/maths.h"
 
 struct Camera {
     float eye[3];
@@ -37,6 +39,4 @@ constexpr std::uint32_t randomMultiplier = 69069;
 int randomInt();      // 0..32767: the new state's top 15 bits
 float randomFloat();  // the new state * 2^-32, rounded to float: [0, 1]
 
-float easeInOut(float x);  // cosine ramp 0..1 over x in 0..1, clamped outside
-float tableSin(float x);   // sine of x turns from a 2048-entry table
 int nextPowerOfTwo(int n); // smallest power of two >= n for 1..65536, else 0

@@ -14,6 +14,7 @@
 #include "music/band_energies.h"
 #include "music/music.h"
 #include "render/camera.h"
+#include "render/maths.h"
 #include "render/quads.h"
 #include "render/render_state.h"
 #include "show/content.h"
@@ -42,11 +43,6 @@ const char* sceneName(SceneKind scene) {
 
 static constexpr double pi = std::numbers::pi;
 
-static double ease(double x) { return easeInOut(static_cast<float>(x)); }
-static double clamp01(double x) { return std::clamp(x, 0.0, 1.0); }
-static double tri(double w) { return w <= 1.0 ? w : 2.0 - w; }
-static double frac(double x) { return std::fmod(x, 1.0); }
-static double square(double x) { return x * x; }
 static bool within(double t, double a, double b) { return a <= t && t < b; }
 
 static SceneCall call(SceneKind scene, double time, int arg = 0, double glow = 0.0) {

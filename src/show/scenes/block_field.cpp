@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "gl/shader.h"
+#include "render/maths.h"
 #include "render/quads.h"
 #include "render/render_state.h"
 #include "resources/mesh.h"
@@ -27,7 +28,6 @@ static constexpr Color fieldColor = {0.01f, 0.04f, 0.08f, 0.0f};  // the picture
 static constexpr LightColors fieldLight = {
     {0.05f, 0.075f, 0.15f, 1.0f}, {1.0f, 0.75f, 0.5f, 1.0f}, {0.9f, 0.85f, 0.8f, 30.0f}};
 
-static double ease(double x) { return easeInOut(static_cast<float>(x)); }
 
 // ---- the camera -------------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 
 #include "gl/shader.h"
 #include "render/camera.h"
+#include "render/maths.h"
 #include "render/quads.h"
 #include "render/render_state.h"
 #include "resources/mesh.h"
@@ -26,8 +27,6 @@ static SparkEmitters latticeEmitters;
 namespace {
 
 constexpr double pi = std::numbers::pi;
-
-double ease(double x) { return easeInOut(static_cast<float>(x)); }
 
 // Squashes an orbit coordinate so the camera lingers near the lattice's walls.
 double squash(double c) { return c / std::sqrt(1.0 + 3.5 * c * c); }

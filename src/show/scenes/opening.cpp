@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "music/band_energies.h"
+#include "render/maths.h"
 #include "render/particles.h"
 #include "render/quads.h"
 #include "render/render_state.h"
@@ -17,9 +18,6 @@
 #include "show/scenes/scenes.h"
 #include "show/scenes/swarm.h"
 
-static double ease(double x) { return easeInOut(static_cast<float>(x)); }
-static double clamp01(double x) { return std::clamp(x, 0.0, 1.0); }
-static double square(double x) { return x * x; }
 
 // A flash that rises over 1/32 of a pattern up to `peak` and falls over 1/8.
 static double flash(double t, double peak) {

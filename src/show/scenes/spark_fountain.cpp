@@ -17,6 +17,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "render/maths.h"
+
 // ---- module state ----
 SparkPool sparkPool;
 // sin(0.3264 i) for every particle: the spin rate of particle i.
@@ -30,19 +32,6 @@ static void fillSpinSines() {
     for (int i = 0; i < sparkCount; ++i) spinSines[i] = std::sin(0.3264 * i);
     spinSinesReady = true;
 }
-
-// easeInOut of x rounded to float, written out here so that the flat ends
-// cost no call and the ramp no call beyond its cosine (the step evaluates
-// over 150000 eases per frame). The same expression as easeInOut: the
-// pool's test checks the step against the toolkit's own.
-static inline float ease(double x) {
-    const float f = static_cast<float>(x);
-    if (f < 0.0f) return 0.0f;
-    if (f > 1.0f) return 1.0f;
-    return easeInOut(f);
-}
-
-static inline float clamp01(double x) { return static_cast<float>(std::clamp(x, 0.0, 1.0)); }
 
 // One particle (re)born at its group's emitter. On the pool's first fill
 // its life is drawn at random; on a respawn it is 1 - the group's life span.

@@ -14,6 +14,7 @@
 #include <numbers>
 
 #include "render/camera.h"
+#include "render/maths.h"
 #include "show/director.h"
 #include "show/scenes/scenes.h"
 
@@ -31,8 +32,6 @@ static float previousPositions[swarmParticleCount * 3];  // shared: the swarm st
 static SwarmSnapshot historySlots[swarmHistorySlotCount];
 static bool slotWritten[swarmHistorySlotCount];
 static SwarmSnapshot zeroSnapshot;  // never written: what an unwritten slot reads as
-static float sineTable[2048];  // the same entries as tableSin's table
-static bool sineTableReady = false;
 
 static constexpr double pi = std::numbers::pi;
 static constexpr double perTurn = 0.15915494309189535;  // x / 2pi as the step writes it
@@ -53,39 +52,11 @@ int delayedCopySlot(int copy) { return (historyCursor + 150 * (copy + 1)) % swar
 
 // ---- arithmetic helpers -------------------------------------------------------------
 
-// tableSin, inline: the same table entries (read back through tableSin
-// itself) and the same interpolation.
-static void fillSineTable() {
-    for (int k = 0; k < 2048; ++k) sineTable[k] = tableSin(static_cast<float>(k) / 2048.0f);
-    sineTableReady = true;
-}
-
-static inline float turnSine(float x) {
-    float c = x * 2048.0f;
-    if (!(std::fabs(c) < 0x1p62f)) c = 0.0f;
-    std::int64_t i = static_cast<std::int64_t>(c);
-    float f = c - static_cast<float>(i);
-    double lower = sineTable[i & 2047];
-    double upper = sineTable[(i + 1) & 2047];
-    return static_cast<float>(f * upper + (1.0 - f) * lower);
-}
-
 // One draw of the shared generator in double precision.
 static inline double nextUniform(std::uint32_t& state) {
     state = state * randomMultiplier + 1u;
     return static_cast<double>(state) * 0x1p-32;
 }
-
-// fmod(x, 1): the exact fraction with the sign of x (also for a zero
-// fraction); beyond 2^52 every double is whole and fmod itself decides.
-static inline double fraction(double x) {
-    if (!(std::fabs(x) < 0x1p52)) return std::fmod(x, 1.0);
-    return std::copysign(x - static_cast<double>(static_cast<std::int64_t>(x)), x);
-}
-
-static inline double clampTo(double x, double lo, double hi) { return x < lo ? lo : (x > hi ? hi : x); }
-
-static inline float ease(double x) { return easeInOut(static_cast<float>(x)); }
 
 // ---- the step -------------------------------------------------------------------------
 
@@ -119,10 +90,10 @@ static StepValues stepValues(float tf, float dt, bool innerReset) {
     v.zc = static_cast<float>(4.0 * std::sin(0.5 * pi * t));
     v.a = static_cast<float>(1.5 * v.q * v.q * dt);
     double rate = t < 4.25 ? 140.0 : (t <= 4.28125 ? 140.0 + 6400.0 * (t - 4.25) : 340.0);
-    v.X = static_cast<float>(clampTo(dt * rate, 0.0, 1.0));
+    v.X = static_cast<float>(clamp01(dt * rate));
     v.wrapY = t < 4.25;
     v.innerReset = innerReset && t < 4.25;
-    v.innerSize = static_cast<float>(clampTo(1.0 - t / 4.0, 0.0, 1.0));
+    v.innerSize = static_cast<float>(clamp01(1.0 - t / 4.0));
     return v;
 }
 
@@ -142,15 +113,15 @@ static inline void stepParticle(int i, float* positions, const Leaders* leaders,
     const double di = i;
 
     // 2. Size.
-    float s = static_cast<float>(0.8 + 0.2 * turnSine(static_cast<float>((0.1 * pi * di + 1.7 * t) * perTurn)));
+    float s = static_cast<float>(0.8 + 0.2 * tableSin(static_cast<float>((0.1 * pi * di + 1.7 * t) * perTurn)));
     if (i % 1800 == 0) s = static_cast<float>(10.0 * s);
 
     // 3. Noise drift.
     const double a = v.a;
     const double fx = isLeader ? 4.0 : 2.0, fy = isLeader ? 9.0 : 2.0, fz = isLeader ? 1.0 : 2.0;
-    P[0] = static_cast<float>(P[0] + turnSine(static_cast<float>((1.1 * di + 0.44 * t) * perTurn)) * a * fx);
-    P[1] = static_cast<float>(P[1] + turnSine(static_cast<float>((1.3 * di + 0.41 * t) * perTurn)) * a * fy);
-    P[2] = static_cast<float>(P[2] + turnSine(static_cast<float>((0.7 * di + 0.51 * t) * perTurn)) * a * fz);
+    P[0] = static_cast<float>(P[0] + tableSin(static_cast<float>((1.1 * di + 0.44 * t) * perTurn)) * a * fx);
+    P[1] = static_cast<float>(P[1] + tableSin(static_cast<float>((1.3 * di + 0.41 * t) * perTurn)) * a * fy);
+    P[2] = static_cast<float>(P[2] + tableSin(static_cast<float>((0.7 * di + 0.51 * t) * perTurn)) * a * fz);
 
     // 4. Jitter.
     const double m = isLeader ? 1.0 : 2.0;
@@ -180,9 +151,9 @@ static inline void stepParticle(int i, float* positions, const Leaders* leaders,
             lz = leaders->p[k][2];
         }
         const double dx = lx - px, dy = ly - py, dz = lz - pz;
-        d[k] = clampTo(0.57 * (dx * dx + dy * dy + dz * dz), 0.0, 1.0);
+        d[k] = clamp01(0.57 * (dx * dx + dy * dy + dz * dz));
     }
-    const double w = clampTo(1.5 * turnSine(static_cast<float>((4.0 * pi * D + 4.0 * t) * perTurn)) + 0.5, 0.0, 1.0);
+    const double w = clamp01(1.5 * tableSin(static_cast<float>((4.0 * pi * D + 4.0 * t) * perTurn)) + 0.5);
     const double V = ((1.0 - d[0]) + (1.0 - d[1]) + (1.0 - d[2]) + (1.0 - d[0]) * (1.0 - d[1]) * (1.0 - d[2])) *
                      (0.5 + w);
 
@@ -223,7 +194,7 @@ static inline void stepParticle(int i, float* positions, const Leaders* leaders,
         s = v.innerSize;
 
     // 12. Brightness.
-    const double f = fraction(0.211 * di + 3.3 * t + 8.0 * P[0] * P[1] * P[2]) +
+    const double f = frac(0.211 * di + 3.3 * t + 8.0 * P[0] * P[1] * P[2]) +
                      4.8 * (vx * vx + vy * vy + vz * vz);
     const float r = static_cast<float>(static_cast<double>(0.04f) * f);
     const float gr = static_cast<float>(static_cast<double>(0.046f) * f);
@@ -244,7 +215,6 @@ static inline void stepParticle(int i, float* positions, const Leaders* leaders,
 }
 
 void stepSwarm(ParticleSwarm& swarm, float t, bool innerReset) {
-    if (!sineTableReady) fillSineTable();
     std::uint32_t state = randomState;
 
     // A thin vertical column of height 40 above the origin.

@@ -6,12 +6,11 @@
 #include <algorithm>
 
 #include "music/band_energies.h"
+#include "render/maths.h"
 #include "render/particles.h"
 #include "show/content.h"
 #include "show/scenes/swarm.h"
 
-static double ease(double x) { return easeInOut(static_cast<float>(x)); }
-static double clamp01(double x) { return std::clamp(x, 0.0, 1.0); }
 
 void swarmOverlayScales(float tf, float b0, float b2, float strength, float* sizeScale, float* colorScale) {
     const double t = tf;
