@@ -26,6 +26,7 @@
 #include "show/postprocess.h"
 #include "show/scenes/density_band.h"
 #include "show/scenes/strand_field.h"
+#include "show/scenes/strand_scene.h"
 #include "test_support.h"
 
 namespace {

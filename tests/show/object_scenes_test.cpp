@@ -150,12 +150,12 @@ TEST(ObjectScenes, FillAndLightColoursFollowTheTime) {
     const float warmDiffuse0[4] = {0.585f, 0.38f, 0.175f, 1.0f};
     const float warmSpecular1[4] = {0.5f, 1.0f, 0.0f, 140.0f};
     ObjectSceneFrame at4 = planned(planStackFrame, 4.0f);
-    expectColor(at4.lights[0].diffuse, defaultObjectLights[0].diffuse, "stack 4 light 0 diffuse");
+    expectColor(at4.lights[0].diffuse, defaultLights[0].diffuse, "stack 4 light 0 diffuse");
     expectColor(at4.lights[1].specular, coolSpecular1, "stack 4 light 1 specular");
     ObjectSceneFrame past4 = planned(planStackFrame, 4.0001f);
     expectColor(past4.lights[0].diffuse, warmDiffuse0, "stack past 4 light 0 diffuse");
     expectColor(past4.lights[1].specular, warmSpecular1, "stack past 4 light 1 specular");
-    expectColor(past4.lights[0].ambient, defaultObjectLights[0].ambient, "stack past 4 light 0 ambient");
+    expectColor(past4.lights[0].ambient, defaultLights[0].ambient, "stack past 4 light 0 ambient");
 
     // The tunnel's flash: nothing before x = 0.5, full at 0.6, gone by 1.0834.
     const float flashFill[4] = {0.4f, 0.5f, 0.7f, 0.0f};
@@ -180,8 +180,8 @@ TEST(ObjectScenes, FillAndLightColoursFollowTheTime) {
     for (PlanFn plan : {planOrbitFrame, planThroughFrame, planTurnFrame}) {
         ObjectSceneFrame f = planned(plan, 0.7f);
         for (int l = 0; l < 2; ++l) {
-            expectColor(f.lights[l].ambient, defaultObjectLights[l].ambient, "default ambient");
-            expectColor(f.lights[l].specular, defaultObjectLights[l].specular, "default specular");
+            expectColor(f.lights[l].ambient, defaultLights[l].ambient, "default ambient");
+            expectColor(f.lights[l].specular, defaultLights[l].specular, "default specular");
         }
         EXPECT_EQ(f.background.r + f.background.g + f.background.b + f.background.a, 0.0f);
     }
@@ -264,6 +264,19 @@ TEST(ObjectScenes, CopiesAndMeshes) {
         }
     }
     EXPECT_EQ(planned(planPetalsFrame, 0.0f).copies[1].steps[1].v[0], 45.0f);
+}
+
+// A scene that plans more copies or steps than the frame holds stops with a
+// message instead of writing past the arrays.
+TEST(ObjectScenesDeathTest, MoreCopiesOrStepsThanTheFrameHoldsIsFatal) {
+    ObjectSceneFrame f{};
+    beginObjectFrame(&f);
+    for (int i = 0; i < maxObjectCopies; ++i) addCopy(&f);
+    EXPECT_EQ(f.copyCount, maxObjectCopies);
+    EXPECT_EXIT(addCopy(&f), testing::ExitedWithCode(1), "at most 16 copies");
+    ObjectCopy* copy = &f.copies[0];
+    for (int i = 0; i < maxCopySteps; ++i) addScale(copy, 1.0f, 1.0f, 1.0f);
+    EXPECT_EXIT(addRotate(copy, 90.0f, 0.0f, 1.0f, 0.0f), testing::ExitedWithCode(1), "at most 5 matrix steps");
 }
 
 // ---- with the show's content --------------------------------------------------

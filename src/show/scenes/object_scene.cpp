@@ -4,16 +4,12 @@
 
 #include <cmath>
 
+#include "core/error.h"
 #include "gl/shader.h"
 #include "music/band_energies.h"
 #include "render/quads.h"
 #include "render/render_state.h"
 #include "resources/mesh.h"
-
-const LightColors defaultObjectLights[2] = {
-    {{0.1f, 0.125f, 0.15f, 1.0f}, {0.485f, 0.48f, 0.475f, 1.0f}, {0.35f, 0.35f, 0.35f, 80.0f}},
-    {{0.0f, 0.0f, 0.0f, 0.0f}, {0.25f, 0.2f, 0.15f, 1.0f}, {0.85f, 0.75f, 0.7f, 150.0f}},
-};
 
 const MaterialTriple& selectMaterialSet(int v) {
     switch (v) {
@@ -57,11 +53,17 @@ void setLightPosition(ObjectSceneFrame* frame, int light, double x, double y, do
 void beginObjectFrame(ObjectSceneFrame* frame) {
     *frame = ObjectSceneFrame{};
     frame->nearPlane = 0.01f;
-    frame->lights[0] = defaultObjectLights[0];
-    frame->lights[1] = defaultObjectLights[1];
+    frame->lights[0] = defaultLights[0];
+    frame->lights[1] = defaultLights[1];
 }
 
+// A plan that outgrows the fixed arrays is a fault of the scene's code:
+// fatal (with the developer override the extra step or copy is dropped).
 static void addStep(ObjectCopy* copy, MatrixStepKind kind, float a, float b, float c, float d) {
+    if (copy->stepCount >= maxCopySteps) {
+        fatalErrorf("an object copy takes at most %d matrix steps", maxCopySteps);
+        return;
+    }
     copy->steps[copy->stepCount++] = MatrixStep{kind, {a, b, c, d}};
 }
 
@@ -72,6 +74,12 @@ void addRotate(ObjectCopy* copy, float degrees, float x, float y, float z) {
 }
 
 ObjectCopy* addCopy(ObjectSceneFrame* frame) {
+    static ObjectCopy dropped;  // takes the steps of a copy past the limit
+    if (frame->copyCount >= maxObjectCopies) {
+        fatalErrorf("an object scene frame takes at most %d copies", maxObjectCopies);
+        dropped.stepCount = 0;
+        return &dropped;
+    }
     ObjectCopy* copy = &frame->copies[frame->copyCount++];
     copy->stepCount = 0;
     return copy;

@@ -38,9 +38,6 @@ struct ObjectSceneFrame {
     int copyCount;
 };
 
-// The light colours of a scene that keeps the usual ones.
-extern const LightColors defaultObjectLights[2];
-
 // Colour, height and normal map of variant v: 0 skn, 1 gigi, 2 map_1, 3 v3,
 // any other value v5.
 const MaterialTriple& selectMaterialSet(int v);
@@ -57,11 +54,13 @@ void setLightPosition(ObjectSceneFrame* frame, int light, double x, double y, do
 // lights, no copies yet.
 void beginObjectFrame(ObjectSceneFrame* frame);
 
-// Appends a matrix step to a copy.
+// Appends a matrix step to a copy (at most maxCopySteps; more is a fatal
+// error).
 void addScale(ObjectCopy* copy, float x, float y, float z);
 void addTranslate(ObjectCopy* copy, float x, float y, float z);
 void addRotate(ObjectCopy* copy, float degrees, float x, float y, float z);
-// A new copy at the end of the frame's list, with no steps.
+// A new copy at the end of the frame's list, with no steps (at most
+// maxObjectCopies; more is a fatal error).
 ObjectCopy* addCopy(ObjectSceneFrame* frame);
 
 // Multiplies the current matrix by a copy's steps.

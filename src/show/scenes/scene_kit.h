@@ -17,6 +17,13 @@ struct LightColors {
     float specular[4];
 };
 
+// The two lights most scenes use: a cool key light and a warm fill; the
+// others change a few of these values.
+inline constexpr LightColors defaultLights[2] = {
+    {{0.1f, 0.125f, 0.15f, 1.0f}, {0.485f, 0.48f, 0.475f, 1.0f}, {0.35f, 0.35f, 0.35f, 80.0f}},
+    {{0.0f, 0.0f, 0.0f, 0.0f}, {0.25f, 0.2f, 0.15f, 1.0f}, {0.85f, 0.75f, 0.7f, 150.0f}},
+};
+
 // glLightfv of position, ambient, diffuse and specular, in that order. The
 // position (w = 1) is transformed by the current modelview matrix, as GL does.
 void setLight(GLenum light, const float position[4], const LightColors& colors);

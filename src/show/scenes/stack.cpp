@@ -9,8 +9,8 @@
 #include "show/scenes/object_scene.h"
 
 static constexpr LightColors coolLights[2] = {
-    {{0.1f, 0.125f, 0.15f, 1.0f}, {0.485f, 0.48f, 0.475f, 1.0f}, {0.35f, 0.35f, 0.35f, 80.0f}},
-    {{0.0f, 0.0f, 0.0f, 0.0f}, {0.25f, 0.2f, 0.15f, 1.0f}, {0.95f, 0.75f, 0.7f, 150.0f}},
+    defaultLights[0],
+    {{0.0f, 0.0f, 0.0f, 0.0f}, {0.25f, 0.2f, 0.15f, 1.0f}, {0.95f, 0.75f, 0.7f, 150.0f}},  // a stronger glint
 };
 static constexpr LightColors warmLights[2] = {
     {{0.1f, 0.125f, 0.15f, 1.0f}, {0.585f, 0.38f, 0.175f, 1.0f}, {0.95f, 0.55f, 0.15f, 80.0f}},

@@ -8,8 +8,9 @@
 // stretching. The strands are drawn as small rotated billboards threaded
 // along the chains.
 //
-// Everything here but drawStrands and buildStrandField is GL-free, so tests
-// and benchmarks run the simulation and the threading without a window.
+// Everything here is GL-free, so tests and benchmarks run the simulation and
+// the threading without a window; the sprite and the drawing belong to the
+// strand scene (strand_scene.h).
 #include <cstdint>
 
 #include "render/camera.h"
@@ -50,7 +51,6 @@ extern float strandParticleSizes[strandParticleCount];
 extern float strandParticleSpins[strandParticleCount];
 extern float strandParticleLives[strandParticleCount];
 extern std::int32_t strandParticleRows[strandParticleCount];
-extern SpriteSheet* strandSprite;  // one frame from data/l_a.jpg (colour and alpha)
 
 // Scatters the roots, runs the growth steps, sorts the roots by strength and
 // lays every chain out as the straight line (0, 0, 0.05 i); fills the
@@ -65,10 +65,3 @@ void updateStrands(float t, float rate);
 // Threads the billboards along the chains: positions and colours into `out`
 // (no random draws).
 void threadStrandParticles(float t, StrandParticles* out);
-
-// buildStrandField (scenes.h) is the start-up call of the content build: it
-// loads the strand sprite, then runs growStrandField.
-
-// Threads the billboards into strandParticles and draws them as sprites for
-// `camera`, which the scene has applied; the scene's fog applies.
-void drawStrands(float t, const Camera& camera);

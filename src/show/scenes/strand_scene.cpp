@@ -17,6 +17,7 @@
 #include "show/scenes/scene_kit.h"
 #include "show/scenes/scenes.h"
 #include "show/scenes/strand_field.h"
+#include "show/scenes/strand_scene.h"
 
 // ---- module state ---------------------------------------------------------
 SpriteSheet* strandSprite = nullptr;
@@ -70,10 +71,8 @@ void drawStrandScene(float t) {
                              static_cast<float>(3.5 * std::cos(3.5 * T)), 1.0f};
     const float light1[4] = {static_cast<float>(3.5 * std::sin(2.5 * T)), -0.1f,
                              static_cast<float>(3.5 * std::cos(2.5 * T)), 1.0f};
-    setLight(GL_LIGHT0, light0,
-             LightColors{{0.1f, 0.125f, 0.15f, 1.0f}, {0.485f, 0.48f, 0.475f, 1.0f}, {0.35f, 0.35f, 0.35f, 80.0f}});
-    setLight(GL_LIGHT1, light1,
-             LightColors{{0.0f, 0.0f, 0.0f, 0.0f}, {0.25f, 0.2f, 0.15f, 1.0f}, {0.85f, 0.75f, 0.7f, 150.0f}});
+    setLight(GL_LIGHT0, light0, defaultLights[0]);
+    setLight(GL_LIGHT1, light1, defaultLights[1]);
 
     beginReliefPass(parallaxBilightProgram, light0, light1, ReliefSettings{0.05f, 5.5f, 80.0f, t, true}, content.v2);
 
