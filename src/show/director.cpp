@@ -30,13 +30,41 @@ int captureFrameCounter = 0;
 const float cutTimes[cutTimeCount] = {4.4375f, 5.0f,  6.0f,  7.0f,  10.0f, 11.0f, 12.0f, 14.0f, 14.5f,
                                       15.0f,   15.5f, 16.5f, 17.0f, 17.5f, 18.0f, 20.0f, 27.0f};
 
-static constexpr const char* sceneNames[SCENE_KIND_COUNT] = {
-    "none", "opening", "strands", "stack",  "lattice", "turn",    "orbit",
-    "through", "spark rings", "slab", "tunnel", "petals", "density", "block field",
+// ---- the scenes ---------------------------------------------------------------
+// Every scene the schedule calls: its kind, its name (the storyboard's label
+// and the frame log's) and how a call draws it.
+struct ShowScene {
+    SceneKind kind;
+    const char* name;
+    void (*draw)(const SceneCall& call);
+};
+static constexpr ShowScene showScenes[] = {
+    {SCENE_NONE, "none", [](const SceneCall&) {}},
+    {SCENE_OPENING, "opening", [](const SceneCall& c) { drawOpeningScene(c.time, c.arg); }},
+    {SCENE_STRANDS, "strands", [](const SceneCall& c) { drawStrandScene(c.time); }},
+    {SCENE_STACK, "stack", [](const SceneCall& c) { objectSceneStack(c.time, c.arg); }},
+    {SCENE_LATTICE, "lattice", [](const SceneCall& c) { drawCubeLatticeScene(c.time, c.arg); }},
+    {SCENE_TURN, "turn", [](const SceneCall& c) { objectSceneTurn(c.time, c.arg); }},
+    {SCENE_ORBIT, "orbit", [](const SceneCall& c) { objectSceneOrbit(c.time, c.arg); }},
+    {SCENE_THROUGH, "through", [](const SceneCall& c) { objectSceneThrough(c.time, c.arg); }},
+    {SCENE_SPARK_RINGS, "spark rings", [](const SceneCall& c) { drawSparkRingsScene(c.time); }},
+    {SCENE_SLAB, "slab", [](const SceneCall& c) { drawSlabScene(c.time, c.arg); }},
+    {SCENE_TUNNEL, "tunnel", [](const SceneCall& c) { objectSceneTunnel(c.time, c.arg); }},
+    {SCENE_PETALS, "petals", [](const SceneCall& c) { objectScenePetals(c.time, c.arg); }},
+    {SCENE_DENSITY, "density", [](const SceneCall& c) { drawDensityScene(c.time); }},
+    {SCENE_BLOCK_FIELD, "block field", [](const SceneCall& c) { drawBlockFieldScene(c.time, c.glow); }},
 };
 
+static consteval bool everyKindInItsRow() {
+    int row = 0;
+    for (const ShowScene& s : showScenes)
+        if (s.kind != row++ || !s.name || !s.draw) return false;
+    return row == SCENE_KIND_COUNT;
+}
+static_assert(everyKindInItsRow(), "one row per scene kind, in the order of SceneKind");
+
 const char* sceneName(SceneKind scene) {
-    return scene >= 0 && scene < SCENE_KIND_COUNT ? sceneNames[scene] : "?";
+    return scene >= 0 && scene < SCENE_KIND_COUNT ? showScenes[scene].name : "?";
 }
 
 // ---- helpers of the timeline ------------------------------------------------
@@ -258,25 +286,7 @@ void planShowFrame(const FrameInputs& in, FramePlan* plan) {
 
 // ---- drawing ----------------------------------------------------------------------
 
-static void drawScene(const SceneCall& c) {
-    switch (c.scene) {
-        case SCENE_OPENING: drawOpeningScene(c.time, c.arg); break;
-        case SCENE_STRANDS: drawStrandScene(c.time); break;
-        case SCENE_STACK: objectSceneStack(c.time, c.arg); break;
-        case SCENE_LATTICE: drawCubeLatticeScene(c.time, c.arg); break;
-        case SCENE_TURN: objectSceneTurn(c.time, c.arg); break;
-        case SCENE_ORBIT: objectSceneOrbit(c.time, c.arg); break;
-        case SCENE_THROUGH: objectSceneThrough(c.time, c.arg); break;
-        case SCENE_SPARK_RINGS: drawSparkRingsScene(c.time); break;
-        case SCENE_SLAB: drawSlabScene(c.time, c.arg); break;
-        case SCENE_TUNNEL: objectSceneTunnel(c.time, c.arg); break;
-        case SCENE_PETALS: objectScenePetals(c.time, c.arg); break;
-        case SCENE_DENSITY: drawDensityScene(c.time); break;
-        case SCENE_BLOCK_FIELD: drawBlockFieldScene(c.time, c.glow); break;
-        case SCENE_NONE:
-        case SCENE_KIND_COUNT: break;
-    }
-}
+static void drawScene(const SceneCall& c) { showScenes[c.scene].draw(c); }
 
 static void drawCreditsPair(float y) {
     drawTexturedQuad(content.credits, 1.0f, 0.5f, -4.0f, 1.0f, 0.0f, y, 0.0f, RF_BLEND_MUL_INV);

@@ -16,6 +16,8 @@ extern int captureFrameCounter;    // frames produced in capture mode
 constexpr int cutTimeCount = 17;
 extern const float cutTimes[cutTimeCount];  // the picture blinks to black at each
 
+// The scenes of the schedule; the director's scene table gives each its
+// name and drawing, one row per kind in this order.
 enum SceneKind : int {
     SCENE_NONE,
     SCENE_OPENING,
