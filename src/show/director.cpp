@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
 
 #include "capture/capture.h"
 #include "core/run_state.h"
@@ -207,6 +208,66 @@ static double blockFieldDistortion(double t) {
     return 0.25 * k;
 }
 
+// ---- the overlays -----------------------------------------------------------------
+
+// The levels of the overlays that the frame values give: the brightness E,
+// the gradient pulse U, the darkening gradient (the accumulator as drawn),
+// the flash strip's alpha H and the film grain's alpha N.
+struct OverlayLevels {
+    double brightness;
+    float gradPulse, gradDarken, flashStrip, grain;
+};
+
+static OverlayDraw overlayQuad(Texture* ShowContent::*texture, float level, float sx, float sy, float tx, float ty,
+                               RenderFlags flags) {
+    return OverlayDraw{OVERLAY_QUAD, texture, level, {sx, sy, 1.0f}, {tx, ty, 0.0f}, flags};
+}
+
+// Each overlay is a pair of draws (darken or multiply, then add) or one draw,
+// listed in drawing order; the credits also go over the finished picture.
+static void planOverlays(double t, const OverlayLevels& l, FramePlan* plan) {
+    plan->overlayCount = 0;
+    plan->finishingCount = 0;
+    auto add = [plan](const OverlayDraw& o) { plan->overlays[plan->overlayCount++] = o; };
+    if (t < 4.4375) {  // the opening's scrolling strip
+        const float y = static_cast<float>(6.0 * frac(t / 4.4375) - 3.45);
+        const float glow = static_cast<float>(ease(32.0 * (t - 4.3575)) * l.brightness);
+        add(overlayQuad(&ShowContent::stripV1, 1.0f, 1.0f, -4.0f, 0.0f, y, RF_BLEND_MUL));
+        add(overlayQuad(&ShowContent::stripV1, glow, 1.0f, -4.0f, 0.0f, y, RF_BLEND_ADD));
+    }
+    if (6.5 < t && t < 7.0) {  // the first flare
+        const float v = static_cast<float>(clamp01(2.0 * (t - 6.5)));
+        const float z = static_cast<float>(1.1 + ease(2.0 * (t - 6.5)));
+        add(overlayQuad(&ShowContent::v4, 2.0f * v * v, z, -z, 0.05f, -0.1f, RF_BLEND_MUL_INV));
+        add(overlayQuad(&ShowContent::v4, v * v, z, -z, 0.05f, -0.1f, RF_BLEND_ADD));
+    }
+    const double v2 = clamp01(2.0 * (t - 14.0)) * (1.0 - clamp01(4.0 * (t - 14.5)));
+    if (v2 > 0.0) {  // the second flare
+        const float v = static_cast<float>(v2);
+        const float z = static_cast<float>(1.1 + ease(t - 14.0));
+        const float y = static_cast<float>(2.0 * frac(t - 0.5) - 1.1);
+        add(overlayQuad(&ShowContent::stripV3, 1.25f * v * v, z, -4.0f * z, 0.05f, y, RF_BLEND_MUL_INV));
+        add(overlayQuad(&ShowContent::stripV3, 0.75f * v * v, z, -4.0f * z, 0.05f, y, RF_BLEND_ADD));
+    }
+    if (t > 27.0) {  // the credits
+        const float y = static_cast<float>(2.0 * (t - 27.0) - 5.0);
+        for (RenderFlags flags : {RF_BLEND_MUL_INV, RF_BLEND_ADD}) {
+            add(overlayQuad(&ShowContent::credits, 1.0f, 0.5f, -4.0f, 0.0f, y, flags));
+            plan->finishing[plan->finishingCount++] = plan->overlays[plan->overlayCount - 1];
+        }
+    }
+    if (l.gradPulse > 0.0f)
+        add(OverlayDraw{OVERLAY_FLARE, &ShowContent::grad, 0.25f * l.gradPulse, {1.0f, 1.0f, 0.0f}, {}, RF_BLEND_ADD});
+    if (l.gradDarken > 0.0f)
+        add(OverlayDraw{OVERLAY_FLARE, &ShowContent::grad, l.gradDarken, {1.0f, -1.0f, 0.0f}, {}, RF_BLEND_MUL_INV});
+    if (l.flashStrip > 0.0f) {
+        const float y = static_cast<float>(6.0 * frac(t) - 3.0);
+        add(overlayQuad(&ShowContent::stripV2, l.flashStrip, 1.0f, -4.0f, 0.0f, y, RF_BLEND_ADD));
+    }
+    if (l.grain > 0.0f)
+        add(OverlayDraw{OVERLAY_GRAIN, &ShowContent::noise, l.grain, {}, {}, RF_BLEND_ALPHA | RF_NO_DEPTH_TEST});
+}
+
 // ---- the whole frame --------------------------------------------------------------
 
 void planShowFrame(const FrameInputs& in, FramePlan* plan) {
@@ -226,25 +287,6 @@ void planShowFrame(const FrameInputs& in, FramePlan* plan) {
     plan->main = mainScene(t);
     if (plan->main.scene == SCENE_BLOCK_FIELD) B = blockFieldDistortion(t);
 
-    // Overlays.
-    plan->openingStrip = t < 4.4375;
-    plan->openingStripY = static_cast<float>(6.0 * frac(t / 4.4375) - 3.45);
-    plan->openingStripGlow = static_cast<float>(ease(32.0 * (t - 4.3575)) * E);
-
-    plan->firstFlare = 6.5 < t && t < 7.0;
-    double v1 = clamp01(2.0 * (t - 6.5));
-    plan->firstFlareLevel = static_cast<float>(v1);
-    plan->firstFlareZoom = static_cast<float>(1.1 + ease(2.0 * (t - 6.5)));
-
-    double v2 = clamp01(2.0 * (t - 14.0)) * (1.0 - clamp01(4.0 * (t - 14.5)));
-    plan->secondFlare = v2 > 0.0;
-    plan->secondFlareLevel = static_cast<float>(v2);
-    plan->secondFlareZoom = static_cast<float>(1.1 + ease(t - 14.0));
-    plan->secondFlareY = static_cast<float>(2.0 * frac(t - 0.5) - 1.1);
-
-    plan->credits = t > 27.0;
-    plan->creditsY = static_cast<float>(2.0 * (t - 27.0) - 5.0);
-
     // Envelope samples at the table time.
     auto sample = [&](const EnvelopeTable& table, int column) -> double {
         return sampleEnvelope(table, in.tableTime, column);
@@ -257,13 +299,13 @@ void planShowFrame(const FrameInputs& in, FramePlan* plan) {
     double w3 = ease(0.125 * (sample(envelopeTable3, 2) + sample(envelopeTable3, 1) + sample(envelopeTable3, 2) +
                               sample(envelopeTable3, 3)) -
                      1.0);
-    plan->gradPulse = static_cast<float>(w2 + w3);
-    plan->gradDarken = gradAccumulator;
+    const float gradPulse = static_cast<float>(w2 + w3);
+    const float gradDarken = gradAccumulator;
     gradAccumulator -= in.frameStep;
 
-    plan->flashStrip = static_cast<float>(H);
-    plan->flashStripY = static_cast<float>(6.0 * frac(t) - 3.0);
-    plan->grain = static_cast<float>(0.125 * (0.5 + 0.5 * std::sin(1.5 * pi * F)) + A);
+    const float flashStrip = static_cast<float>(H);
+    const float grain = static_cast<float>(0.125 * (0.5 + 0.5 * std::sin(1.5 * pi * F)) + A);
+    planOverlays(t, OverlayLevels{E, gradPulse, gradDarken, flashStrip, grain}, plan);
     plan->quit = t >= 38.0;
 
     // The values handed to post-processing.
@@ -288,17 +330,11 @@ void planShowFrame(const FrameInputs& in, FramePlan* plan) {
 
 static void drawScene(const SceneCall& c) { showScenes[c.scene].draw(c); }
 
-static void drawCreditsPair(float y) {
-    drawTexturedQuad(content.credits, 1.0f, 0.5f, -4.0f, 1.0f, 0.0f, y, 0.0f, RF_BLEND_MUL_INV);
-    drawTexturedQuad(content.credits, 1.0f, 0.5f, -4.0f, 1.0f, 0.0f, y, 0.0f, RF_BLEND_ADD);
-}
-
 // A fresh grain position every frame, each noise texel over 2 x 2 pixels.
-static void drawFilmGrain(float alpha) {
+static void drawFilmGrain(const Texture* noise, float alpha, RenderFlags flags) {
     pushRenderState();  // keeps the texture matrix and blending to this overlay
-    beginOverlay(RF_BLEND_ALPHA | RF_NO_DEPTH_TEST);
+    beginOverlay(flags);
     glColor4f(1.0f, 1.0f, 1.0f, alpha);
-    const Texture* noise = content.noise;
     bindTexture(noise, 0);
     scaleTextureMatrix(0, 0.5f * static_cast<float>(screenWidth) / static_cast<float>(noise->width),
                        0.5f * static_cast<float>(screenHeight) / static_cast<float>(noise->height), 1.0f);
@@ -318,30 +354,17 @@ static void drawFilmGrain(float alpha) {
     popRenderState();
 }
 
-static void drawOverlays(const FramePlan& p) {
-    if (p.openingStrip) {
-        drawTexturedQuad(content.stripV1, 1.0f, 1.0f, -4.0f, 1.0f, 0.0f, p.openingStripY, 0.0f, RF_BLEND_MUL);
-        drawTexturedQuad(content.stripV1, p.openingStripGlow, 1.0f, -4.0f, 1.0f, 0.0f, p.openingStripY, 0.0f,
-                         RF_BLEND_ADD);
+static void drawOverlays(std::span<const OverlayDraw> overlays) {
+    for (const OverlayDraw& o : overlays) {
+        const Texture* texture = content.*o.texture;
+        if (o.kind == OVERLAY_QUAD)
+            drawTexturedQuad(texture, o.level, o.scale[0], o.scale[1], o.scale[2], o.offset[0], o.offset[1],
+                             o.offset[2], o.flags);
+        else if (o.kind == OVERLAY_FLARE)
+            drawFlare(texture, o.level, o.scale[0], o.scale[1], o.scale[2], o.flags);
+        else
+            drawFilmGrain(texture, o.level, o.flags);
     }
-    if (p.firstFlare) {
-        float v = p.firstFlareLevel, z = p.firstFlareZoom;
-        drawTexturedQuad(content.v4, 2.0f * v * v, z, -z, 1.0f, 0.05f, -0.1f, 0.0f, RF_BLEND_MUL_INV);
-        drawTexturedQuad(content.v4, v * v, z, -z, 1.0f, 0.05f, -0.1f, 0.0f, RF_BLEND_ADD);
-    }
-    if (p.secondFlare) {
-        float v = p.secondFlareLevel, z = p.secondFlareZoom;
-        drawTexturedQuad(content.stripV3, 1.25f * v * v, z, -4.0f * z, 1.0f, 0.05f, p.secondFlareY, 0.0f,
-                         RF_BLEND_MUL_INV);
-        drawTexturedQuad(content.stripV3, 0.75f * v * v, z, -4.0f * z, 1.0f, 0.05f, p.secondFlareY, 0.0f,
-                         RF_BLEND_ADD);
-    }
-    if (p.credits) drawCreditsPair(p.creditsY);
-    if (p.gradPulse > 0.0f) drawFlare(content.grad, 0.25f * p.gradPulse, 1.0f, 1.0f, 0.0f, RF_BLEND_ADD);
-    if (p.gradDarken > 0.0f) drawFlare(content.grad, p.gradDarken, 1.0f, -1.0f, 0.0f, RF_BLEND_MUL_INV);
-    if (p.flashStrip > 0.0f)
-        drawTexturedQuad(content.stripV2, p.flashStrip, 1.0f, -4.0f, 1.0f, 0.0f, p.flashStripY, 0.0f, RF_BLEND_ADD);
-    if (p.grain > 0.0f) drawFilmGrain(p.grain);
 }
 
 // The frame's time, the table time and the frame step. Live they come from
@@ -408,13 +431,13 @@ void runShowFrame() {
     }
     pushRenderTarget(skip ? skipTarget() : mainTarget);
     drawScene(plan.main);
-    drawOverlays(plan);
+    drawOverlays({plan.overlays, static_cast<std::size_t>(plan.overlayCount)});
     popRenderTarget();
     if (timed) endFramePhase(FRAME_PHASE_SCENES);
 
     if (!skip) {
         postProcessFrame(plan.values);
-        if (plan.credits) drawCreditsPair(plan.creditsY);
+        drawOverlays({plan.finishing, static_cast<std::size_t>(plan.finishingCount)});
     }
     if (timed) endFramePhase(FRAME_PHASE_POST);
     if (plan.quit) quitRequests += 1;

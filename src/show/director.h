@@ -5,6 +5,8 @@
 // overlays into the director's targets and hands the result to the
 // post-processing chain. The arithmetic is apart from the drawing
 // (planShowFrame), so the whole timeline can be checked without GL.
+#include "gl/render_flags.h"
+#include "show/content.h"
 #include "show/postprocess.h"
 
 // ---- persistent director state (reset by the content build) -------------
@@ -54,30 +56,37 @@ struct FrameInputs {
     float frameStep;  // t minus the previous frame's t
 };
 
+// One 2-D draw over the picture, with the arguments it is drawn with: a
+// textured quad (drawTexturedQuad), a flare (drawFlare, no offset) or the
+// film grain, whose position is drawn from the shared generator when it is
+// drawn (after the scenes, which draw from it too).
+enum OverlayKind : int { OVERLAY_QUAD, OVERLAY_FLARE, OVERLAY_GRAIN };
+struct OverlayDraw {
+    OverlayKind kind;
+    Texture* ShowContent::*texture;  // the content's picture
+    float level;                     // colour and alpha (the grain: alpha)
+    float scale[3];
+    float offset[3];                 // quads only
+    RenderFlags flags;
+};
+// The most overlays one frame can take: both strips, both flares, the
+// credits pair, both gradients and the grain.
+constexpr int maxOverlayDraws = 12;
+constexpr int maxFinishingDraws = 2;  // the credits pair once more
+
 // Everything the frame draws, worked out before any drawing.
 struct FramePlan {
     FrameValues values;
     SceneCall background;  // SCENE_NONE: no background pass
     SceneCall main;
-    // The 2-D overlays over the main scene, in drawing order; each is drawn
-    // only when its flag is set (or its level is above 0).
-    bool openingStrip;
-    float openingStripY, openingStripGlow;
-    bool firstFlare;
-    float firstFlareLevel, firstFlareZoom;
-    bool secondFlare;
-    float secondFlareLevel, secondFlareZoom, secondFlareY;
-    bool credits;
-    float creditsY;
-    float gradPulse;     // U: additive gradient when above 0
-    float gradDarken;    // the accumulator as drawn: darkening gradient when above 0
-    float flashStrip;    // H: alpha of the flash strip when above 0
-    float flashStripY;
-    float grain;         // N: film grain alpha when above 0
-    bool quit;           // the show is over: ask the main loop to stop
+    OverlayDraw overlays[maxOverlayDraws];  // over the main scene, in drawing order
+    int overlayCount;
+    OverlayDraw finishing[maxFinishingDraws];  // over the finished picture, after post-processing
+    int finishingCount;
+    bool quit;  // the show is over: ask the main loop to stop
 };
 
-// The frame's values, scene calls and overlays. Advances gradAccumulator as
+// The frame's values, scene calls and overlay draws. Advances gradAccumulator as
 // the frame does (up while the first table is loud, down by one frame step).
 // No GL, no allocation.
 void planShowFrame(const FrameInputs& in, FramePlan* plan);

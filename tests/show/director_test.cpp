@@ -1,10 +1,14 @@
 // The director's timeline, swept through its GL-free planning step: values
 // at and around the cuts, flashes, rows and the fade-out, the scene called in
-// every window, the quit at the end, and the gradient accumulator over
-// several frames. Expected values are worked out by hand from the timeline.
+// every window, every overlay's drawing arguments where the timeline shows
+// it, the quit at the end, and the gradient accumulator over several frames.
+// Expected values are worked out by hand from the timeline.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "music/envelope_tables.h"
+#include "render/maths.h"
 #include "show/director.h"
 
 namespace {
@@ -18,6 +22,22 @@ FramePlan planAt(float t, float b1 = 0.0f, float frameStepValue = 0.0f, float ta
     planShowFrame(in, &plan);
     return plan;
 }
+
+// The plan's draw of `texture` with blend `flags` over the main scene, or null.
+const OverlayDraw* findDraw(const FramePlan& p, Texture* ShowContent::*texture, RenderFlags flags) {
+    for (int i = 0; i < p.overlayCount; ++i)
+        if (p.overlays[i].texture == texture && p.overlays[i].flags == flags) return &p.overlays[i];
+    return nullptr;
+}
+
+constexpr RenderFlags grainFlags = RF_BLEND_ALPHA | RF_NO_DEPTH_TEST;
+float grainAlpha(const FramePlan& p) {
+    const OverlayDraw* grain = findDraw(p, &ShowContent::noise, grainFlags);
+    return grain ? grain->level : 0.0f;
+}
+
+// The time of envelope row r, in the tables' patterns.
+float rowTime(int r) { return static_cast<float>(r * 40.0 / 60000.0 * 131.0 / 16.0); }
 
 struct ValueCase {
     float t;
@@ -67,7 +87,7 @@ TEST(Director, FrameValuesAlongTheTimeline) {
     }
 }
 
-TEST(Director, PulseSaturationAndFlashStrip) {
+TEST(Director, PulseSaturationAndGrain) {
     // Silent bands: G0 = 0.125 + 0.125 sin(8 pi t).
     FramePlan opening = planAt(0.0625f);  // G0 = 0.25, F = 1.325 G0
     EXPECT_NEAR(opening.values.pulse, 0.33125f, 1e-6f);
@@ -77,16 +97,10 @@ TEST(Director, PulseSaturationAndFlashStrip) {
     EXPECT_NEAR(planAt(14.25f).values.pulse, 1.0f, 1e-6f);  // row 9 replaces F
     EXPECT_NEAR(planAt(9.0f).values.pulse, 1.0f, 1e-6f);    // row 5 blends towards 1
 
-    FramePlan flash = planAt(13.0f);
-    EXPECT_NEAR(flash.flashStrip, 0.5f, 1e-6f);
-    EXPECT_NEAR(flash.flashStripY, -3.0f, 1e-6f);
-    EXPECT_NEAR(planAt(16.0625f).flashStrip, 0.048828125f, 1e-6f);
-    EXPECT_EQ(planAt(13.2f).flashStrip, 0.0f);
-
     // Grain: 0.125 (0.5 + 0.5 sin(1.5 pi F)) + A.
-    EXPECT_NEAR(planAt(14.25f).grain, 0.0f, 1e-6f);        // F = 1
-    EXPECT_NEAR(planAt(5.0625f).grain, 0.09722314f, 1e-6f);  // F = 0.125
-    EXPECT_NEAR(planAt(16.25f).grain, 0.3125f, 1e-6f);     // F = 0, row 6 adds A = 0.25
+    EXPECT_NEAR(grainAlpha(planAt(14.25f)), 0.0f, 1e-6f);        // F = 1
+    EXPECT_NEAR(grainAlpha(planAt(5.0625f)), 0.09722314f, 1e-6f);  // F = 0.125
+    EXPECT_NEAR(grainAlpha(planAt(16.25f)), 0.3125f, 1e-6f);     // F = 0, row 6 adds A = 0.25
     // The frame zoom acts only in the first four patterns (and is 0 with silent tables).
     EXPECT_EQ(planAt(2.0f).values.frameZoom, 0.0f);
 }
@@ -144,27 +158,98 @@ TEST(Director, SceneInEveryWindow) {
     EXPECT_NEAR(planAt(24.0f).main.glow, 1.14674546f, 1e-5f);
 }
 
-TEST(Director, OverlaysAndTheEnd) {
-    FramePlan strip = planAt(2.21875f);  // half way through the opening: ty = 6 * 0.5 - 3.45
-    EXPECT_TRUE(strip.openingStrip);
-    EXPECT_NEAR(strip.openingStripY, -0.45f, 1e-5f);
-    EXPECT_EQ(strip.openingStripGlow, 0.0f);
-    EXPECT_FALSE(planAt(4.4375f).openingStrip);
+// Every overlay's drawing arguments at a time of the timeline that shows it:
+// the picture, the blend, the level, the scale and the offset it is drawn with.
+struct DrawCase {
+    float t;
+    Texture* ShowContent::*texture;
+    RenderFlags flags;
+    float level;
+    float scale[3];
+    float offset[3];
+    const char* what;
+};
 
-    FramePlan flare = planAt(6.75f);  // V = 0.5, Z = 1.1 + ease(0.5)
-    EXPECT_TRUE(flare.firstFlare);
-    EXPECT_NEAR(flare.firstFlareLevel, 0.5f, 1e-6f);
-    EXPECT_NEAR(flare.firstFlareZoom, 1.6f, 1e-6f);
-    EXPECT_FALSE(planAt(7.0f).firstFlare);
+TEST(Director, OverlayDrawsAtTheTimesThatShowThem) {
+    gradAccumulator = 0.0f;
+    const float z2 = 1.1f + easeInOut(0.6000004f);  // the second flare at 14.6: V = 0.6
+    const DrawCase cases[] = {
+        {2.21875f, &ShowContent::stripV1, RF_BLEND_MUL, 1.0f, {1, -4, 1}, {0, -0.45f, 0}, "opening strip"},
+        {2.21875f, &ShowContent::stripV1, RF_BLEND_ADD, 0.0f, {1, -4, 1}, {0, -0.45f, 0}, "its glow, off until 4.3575"},
+        {4.4f, &ShowContent::stripV1, RF_BLEND_ADD, 0.3599982f, {1, -4, 1}, {0, 2.4992959f, 0}, "its glow = E at the blink"},
+        {6.75f, &ShowContent::v4, RF_BLEND_MUL_INV, 0.5f, {1.6f, -1.6f, 1}, {0.05f, -0.1f, 0}, "first flare: 2 V^2"},
+        {6.75f, &ShowContent::v4, RF_BLEND_ADD, 0.25f, {1.6f, -1.6f, 1}, {0.05f, -0.1f, 0}, "first flare: V^2"},
+        {14.6f, &ShowContent::stripV3, RF_BLEND_MUL_INV, 0.45f, {z2, -4 * z2, 1}, {0.05f, -0.8999992f, 0},
+         "second flare: 1.25 V^2"},
+        {14.6f, &ShowContent::stripV3, RF_BLEND_ADD, 0.27f, {z2, -4 * z2, 1}, {0.05f, -0.8999992f, 0},
+         "second flare: 0.75 V^2"},
+        {29.0f, &ShowContent::credits, RF_BLEND_MUL_INV, 1.0f, {0.5f, -4, 1}, {0, -1, 0}, "credits"},
+        {29.0f, &ShowContent::credits, RF_BLEND_ADD, 1.0f, {0.5f, -4, 1}, {0, -1, 0}, "credits"},
+        {13.0f, &ShowContent::stripV2, RF_BLEND_ADD, 0.5f, {1, -4, 1}, {0, -3, 0}, "flash strip: H"},
+        {16.0625f, &ShowContent::stripV2, RF_BLEND_ADD, 0.048828125f, {1, -4, 1}, {0, -2.625f, 0}, "flash strip"},
+    };
+    for (const DrawCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.what << " at t = " << c.t);
+        const OverlayDraw* d = findDraw(planAt(c.t), c.texture, c.flags);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->kind, OVERLAY_QUAD);
+        EXPECT_NEAR(d->level, c.level, 1e-5f);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(d->scale[k], c.scale[k], 1e-5f) << "scale " << k;
+            EXPECT_NEAR(d->offset[k], c.offset[k], 1e-5f) << "offset " << k;
+        }
+    }
 
-    EXPECT_FALSE(planAt(14.0f).secondFlare);
-    EXPECT_TRUE(planAt(14.6f).secondFlare);
-    EXPECT_FALSE(planAt(14.75f).secondFlare);
+    // Just outside their windows they are not drawn.
+    const std::pair<float, Texture* ShowContent::*> absent[] = {
+        {4.4375f, &ShowContent::stripV1}, {7.0f, &ShowContent::v4},        {14.0f, &ShowContent::stripV3},
+        {14.75f, &ShowContent::stripV3},  {27.0f, &ShowContent::credits}, {13.2f, &ShowContent::stripV2},
+    };
+    for (const auto& [t, texture] : absent) {
+        FramePlan p = planAt(t);
+        for (int i = 0; i < p.overlayCount; ++i) EXPECT_NE(p.overlays[i].texture, texture) << "t = " << t;
+    }
 
-    EXPECT_FALSE(planAt(27.0f).credits);
+    // In drawing order, the grain last; the credits pair again over the
+    // finished picture, with the same arguments.
     FramePlan credits = planAt(29.0f);
-    EXPECT_TRUE(credits.credits);
-    EXPECT_NEAR(credits.creditsY, -1.0f, 1e-6f);
+    ASSERT_EQ(credits.overlayCount, 3);
+    EXPECT_EQ(credits.overlays[0].flags, RF_BLEND_MUL_INV);
+    EXPECT_EQ(credits.overlays[1].flags, RF_BLEND_ADD);
+    EXPECT_EQ(credits.overlays[2].kind, OVERLAY_GRAIN);
+    EXPECT_EQ(credits.overlays[2].texture, &ShowContent::noise);
+    EXPECT_EQ(credits.overlays[2].flags, grainFlags);
+    ASSERT_EQ(credits.finishingCount, 2);
+    for (int i = 0; i < 2; ++i) {
+        const OverlayDraw &a = credits.finishing[i], &b = credits.overlays[i];
+        EXPECT_EQ(a.texture, &ShowContent::credits);
+        EXPECT_EQ(a.flags, b.flags);
+        EXPECT_EQ(a.level, b.level);
+        EXPECT_EQ(a.offset[1], b.offset[1]);
+        EXPECT_EQ(a.scale[0], b.scale[0]);
+    }
+    EXPECT_EQ(planAt(26.9f).finishingCount, 0);
+    FramePlan flare = planAt(6.75f);
+    ASSERT_GE(flare.overlayCount, 2);
+    EXPECT_EQ(flare.overlays[0].flags, RF_BLEND_MUL_INV);  // darken first, then add
+    EXPECT_EQ(flare.overlays[1].flags, RF_BLEND_ADD);
+
+    // The gradient pulse at a row where the percussion table saturates
+    // (before t = 10 the lead table adds nothing): U = 1, drawn at 0.25 U.
+    auto percussion = [](int r) {
+        return 0.125 * (envelopeTable3[r][2] + envelopeTable3[r][1] + envelopeTable3[r][2] + envelopeTable3[r][3]);
+    };
+    int row = -1;
+    for (int r = 1; r + 1 < envelopeRowCount && row < 0; ++r)
+        if (percussion(r - 1) >= 2.0 && percussion(r) >= 2.0 && percussion(r + 1) >= 2.0) row = r;
+    ASSERT_GE(row, 0);
+    const OverlayDraw* pulse = findDraw(planAt(5.0f, 0.0f, 0.0f, rowTime(row)), &ShowContent::grad, RF_BLEND_ADD);
+    ASSERT_NE(pulse, nullptr);
+    EXPECT_EQ(pulse->kind, OVERLAY_FLARE);
+    EXPECT_NEAR(pulse->level, 0.25f, 1e-6f);
+    EXPECT_EQ(pulse->scale[0], 1.0f);
+    EXPECT_EQ(pulse->scale[1], 1.0f);
+    EXPECT_EQ(findDraw(planAt(5.0f), &ShowContent::grad, RF_BLEND_ADD), nullptr);
 
     EXPECT_FALSE(planAt(37.99f).quit);
     EXPECT_TRUE(planAt(38.0f).quit);
@@ -181,21 +266,30 @@ TEST(Director, GradientAccumulatorRisesWhenLoudAndSinksByTheFrameStep) {
     for (int r = 1; r + 1 < envelopeRowCount && loudRow < 0; ++r)
         if (rowSum(r - 1) >= 4.5f && rowSum(r) >= 4.5f && rowSum(r + 1) >= 4.5f) loudRow = r;
     ASSERT_GE(loudRow, 0);
-    float loudTime = static_cast<float>(loudRow * 40.0 / 60000.0 * 131.0 / 16.0);
+    float loudTime = rowTime(loudRow);
+    auto darkening = [](const FramePlan& p) {
+        const OverlayDraw* d = findDraw(p, &ShowContent::grad, RF_BLEND_MUL_INV);
+        if (d) {
+            EXPECT_EQ(d->kind, OVERLAY_FLARE);
+            EXPECT_EQ(d->scale[0], 1.0f);
+            EXPECT_EQ(d->scale[1], -1.0f);  // the gradient turned over
+        }
+        return d ? d->level : 0.0f;
+    };
 
     gradAccumulator = 0.0f;
     const float step = 0.01f;
     FramePlan p = planAt(22.0f, 0.0f, step, silentTable);  // quiet: nothing added
-    EXPECT_EQ(p.gradDarken, 0.0f);
+    EXPECT_EQ(darkening(p), 0.0f);
     EXPECT_NEAR(gradAccumulator, -0.01f, 1e-7f);
     planAt(22.0f, 0.0f, step, silentTable);
     EXPECT_NEAR(gradAccumulator, -0.02f, 1e-7f);  // no lower bound
 
     p = planAt(22.0f, 0.0f, step, loudTime);  // loud: +4 steps, drawn, then -1 step
-    EXPECT_NEAR(p.gradDarken, 0.02f, 1e-6f);
+    EXPECT_NEAR(darkening(p), 0.02f, 1e-6f);
     EXPECT_NEAR(gradAccumulator, 0.01f, 1e-6f);
     p = planAt(22.0f, 0.0f, step, loudTime);
-    EXPECT_NEAR(p.gradDarken, 0.05f, 1e-6f);
+    EXPECT_NEAR(darkening(p), 0.05f, 1e-6f);
     EXPECT_NEAR(gradAccumulator, 0.04f, 1e-6f);
 
     // A frame step of 0 (frozen clock) leaves it where it is.
