@@ -11,6 +11,7 @@
 #include "app/window.h"
 #include "app/window_proc.h"
 #include "capture/capture.h"
+#include "capture/capture_run.h"
 #include "capture/storyboard.h"
 #include "capture/video.h"
 #include "core/error.h"
@@ -150,7 +151,10 @@ int runQiv(int argc, char** argv) {
             showWindowProc(event);
             continue;
         }
-        runShowFrame();
+        if (captureMode)
+            runCaptureFrame();
+        else
+            runShowFrame();
         if (!captureMode) drawTimeOverlay();  // for the viewer only, never in a capture
         presentFrame();
     }

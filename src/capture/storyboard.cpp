@@ -18,6 +18,7 @@
 #pragma GCC diagnostic pop
 
 #include "capture/capture.h"
+#include "capture/capture_run.h"
 #include "core/error.h"
 #include "music/music.h"
 

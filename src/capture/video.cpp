@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "capture/capture.h"
+#include "capture/capture_run.h"
 #include "core/error.h"
-#include "show/director.h"
 
 extern char** environ;
 

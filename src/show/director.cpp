@@ -8,7 +8,6 @@
 #include <numbers>
 #include <span>
 
-#include "capture/capture.h"
 #include "core/run_state.h"
 #include "core/settings.h"
 #include "gl/shader.h"
@@ -19,14 +18,13 @@
 #include "render/quads.h"
 #include "render/render_state.h"
 #include "show/content.h"
-#include "show/frame_log.h"
 #include "show/scenes/scenes.h"
 
 // ---- module state ---------------------------------------------------------
 float previousPatternTime = 0.0f;
 float frameStep = 0.0f;
 float gradAccumulator = 0.0f;
-int captureFrameCounter = 0;
+void (*framePhaseHook)(FramePhase phase) = nullptr;
 
 const float cutTimes[cutTimeCount] = {4.4375f, 5.0f,  6.0f,  7.0f,  10.0f, 11.0f, 12.0f, 14.0f, 14.5f,
                                       15.0f,   15.5f, 16.5f, 17.0f, 17.5f, 18.0f, 20.0f, 27.0f};
@@ -367,32 +365,25 @@ static void drawOverlays(std::span<const OverlayDraw> overlays) {
     }
 }
 
-// The frame's time, the table time and the frame step. Live they come from
-// the clock and the playing spectrum; in capture mode every input comes from
-// the frame counter (40 ms of music per frame), so a capture gives the same
-// frames however fast they are drawn.
-static FrameInputs readFrameInputs(double* streamMs) {
+// ---- the frame --------------------------------------------------------------------
+
+FrameInputs frameInputsAt(float t, float tableTime) {
     FrameInputs in;
-    if (captureMode) {
-        int n = captureFrameCounter++;
-        double ms = std::trunc(n * captureFrameMs);
-        seekMilliseconds(static_cast<int>(ms));  // the sound follows the picture
-        in.t = captureFrameTime(n, bpm);
-        in.tableTime = static_cast<float>(ms / 60000.0 * bpm * 0.0625);
-        analyseSpectrumAt(ms);
-        *streamMs = ms;
-    } else {
-        float T = showClock();
-        in.t = static_cast<float>(T - 0.25);
-        in.tableTime = static_cast<float>(in.t + 0.25);
-        analyseSpectrum();
-        *streamMs = 0.0;
-    }
+    in.t = t;
+    in.tableTime = tableTime;
     frameStep = in.t - previousPatternTime;
     previousPatternTime = in.t;
     in.frameStep = frameStep;
     for (int i = 0; i < 4; ++i) in.bands[i] = bandEnergies[i];
     return in;
+}
+
+// Live: the clock runs 0.25 patterns ahead of the show's time.
+static FrameInputs readLiveFrameInputs() {
+    float T = showClock();
+    analyseSpectrum();
+    float t = static_cast<float>(T - 0.25);
+    return frameInputsAt(t, static_cast<float>(t + 0.25));
 }
 
 // The frames before a capture range still run every scene, so that the
@@ -403,59 +394,33 @@ static RenderTarget* skipTarget() {
     return target;
 }
 
-int lastShowFrame(double streamMs, float tempo) {
-    int streamEnd = static_cast<int>(std::ceil(streamMs / captureFrameMs));
-    return std::min(streamEnd, captureFrameAt(38.0f, tempo));
+static void endFramePhase(FramePhase phase) {
+    if (framePhaseHook) framePhaseHook(phase);
 }
 
-int lastCaptureFrame() { return std::min(captureEndFrame - 1, lastShowFrame(streamLengthMilliseconds(), bpm)); }
-
-void runShowFrame() {
-    double streamMs = 0.0;
-    FrameInputs in = readFrameInputs(&streamMs);
-    int frame = captureFrameCounter - 1;
-    bool skip = captureMode && frame < captureFirstFrame;
-    if (captureMode && benchAlternate) {
-        benchFloor = !skip && frame % 2 == 1;
-        selectShowPrograms(benchFloor);
-    }
-    bool timed = captureMode && !skip && frameLogEnabled();
-    if (timed) beginFrameLog();
-    FramePlan plan;
-    planShowFrame(in, &plan);
-
-    if (plan.background.scene != SCENE_NONE) {
-        pushRenderTarget(skip ? skipTarget() : compositeTarget);
-        drawScene(plan.background);
+void runShowFrame(const FrameInputs& in, FrameDrawing drawing, FramePlan* plan) {
+    planShowFrame(in, plan);
+    const bool drawn = drawing == FRAME_DRAWN;
+    if (plan->background.scene != SCENE_NONE) {
+        pushRenderTarget(drawn ? compositeTarget : skipTarget());
+        drawScene(plan->background);
         popRenderTarget();
     }
-    pushRenderTarget(skip ? skipTarget() : mainTarget);
-    drawScene(plan.main);
-    drawOverlays({plan.overlays, static_cast<std::size_t>(plan.overlayCount)});
+    pushRenderTarget(drawn ? mainTarget : skipTarget());
+    drawScene(plan->main);
+    drawOverlays({plan->overlays, static_cast<std::size_t>(plan->overlayCount)});
     popRenderTarget();
-    if (timed) endFramePhase(FRAME_PHASE_SCENES);
+    endFramePhase(FRAME_PHASE_SCENES);
 
-    if (!skip) {
-        postProcessFrame(plan.values);
-        drawOverlays({plan.finishing, static_cast<std::size_t>(plan.finishingCount)});
+    if (drawn) {
+        postProcessFrame(plan->values);
+        drawOverlays({plan->finishing, static_cast<std::size_t>(plan->finishingCount)});
     }
-    if (timed) endFramePhase(FRAME_PHASE_POST);
-    if (plan.quit) quitRequests += 1;
-    if (captureMode) {
-        int last = lastCaptureFrame();
-        if (!skip) {
-            captureFileCounter = frame;  // file n is frame n, whatever range is captured
-            captureFrame();
-        }
-        if (timed) {
-            endFramePhase(FRAME_PHASE_READBACK);
-            writeFrameLogLine(frame, in.t, sceneName(plan.main.scene), sceneName(plan.background.scene), benchFloor);
-        }
-        reportCaptureProgress(frame, in.t, last);
-        if (frame >= last || streamMs >= streamLengthMilliseconds()) {
-            finishCaptureProgress();
-            captureRangeEnded = true;
-            quitRequests += 1;
-        }
-    }
+    endFramePhase(FRAME_PHASE_POST);
+    if (plan->quit) quitRequests += 1;
+}
+
+void runShowFrame() {
+    FramePlan plan;
+    runShowFrame(readLiveFrameInputs(), FRAME_DRAWN, &plan);
 }

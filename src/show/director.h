@@ -13,7 +13,6 @@
 extern float previousPatternTime;  // t of the previous frame
 extern float frameStep;            // t minus the previous frame's t; drives the simulations
 extern float gradAccumulator;      // integrator of the first envelope table
-extern int captureFrameCounter;    // frames produced in capture mode
 
 constexpr int cutTimeCount = 17;
 extern const float cutTimes[cutTimeCount];  // the picture blinks to black at each
@@ -95,13 +94,31 @@ void planShowFrame(const FrameInputs& in, FramePlan* plan);
 // makes it (for the storyboard and the time overlay).
 SceneCall mainSceneAt(float t);
 
-// The last frame a capture produces: the end of the range, the first frame
-// at or past the end of the stream, or the first at the show's end.
-int lastCaptureFrame();
-// The same for the whole show with a stream of `streamMs` milliseconds at
-// `tempo` (before the stream is loaded, to refuse an empty range).
-int lastShowFrame(double streamMs, float tempo);
+// ---- one frame ----------------------------------------------------------------
+// The inputs of a frame at pattern time t and table time tableTime with the
+// band energies as last analysed; the frame step is t minus the previous
+// frame's t, and t becomes the previous frame's t.
+FrameInputs frameInputsAt(float t, float tableTime);
 
-// One frame of the show into the window's back buffer (the stack holds only
-// the window before and after). In capture mode the frame is also written.
+// A frame is drawn in full, or (the frames before a capture range) run
+// without drawing: every scene steps and draws into a single pixel, with
+// no post-processing, so the simulations and the shared random sequence
+// reach the range exactly as in a whole run.
+enum FrameDrawing { FRAME_DRAWN, FRAME_RUN_ONLY };
+
+// The phases of a frame, for the capture run's timing log: the director
+// calls framePhaseHook (when set) at the end of the scenes and of the post-
+// processing; the read-back is the capture run's own.
+enum FramePhase : int { FRAME_PHASE_SCENES, FRAME_PHASE_POST, FRAME_PHASE_READBACK, FRAME_PHASE_COUNT };
+extern void (*framePhaseHook)(FramePhase phase);
+
+// One frame of the show from its inputs: the plan, the background scene into
+// compositeTarget, the main scene and its overlays into mainTarget,
+// post-processing into the window, the credits once more over the finished
+// picture, and a quit request at the end of the show. The stack holds only
+// the window before and after; the plan is left in `plan`.
+void runShowFrame(const FrameInputs& in, FrameDrawing drawing, FramePlan* plan);
+
+// The live show's frame: the inputs from the show clock and the playing
+// spectrum (the clock runs 0.25 patterns ahead of the show's time).
 void runShowFrame();

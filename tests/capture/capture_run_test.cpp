@@ -17,6 +17,7 @@
 
 #include "app/app.h"
 #include "capture/capture.h"
+#include "capture/capture_run.h"
 #include "core/file.h"
 #include "platform/audio.h"
 #include "program_run.h"

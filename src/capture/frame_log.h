@@ -11,9 +11,9 @@
 // at each phase boundary, so the rasteriser's work is counted in the phase
 // that gave it. Without the variable nothing is timed and nothing written.
 
-bool frameLogEnabled();
+#include "show/director.h"  // FramePhase
 
-enum FramePhase : int { FRAME_PHASE_SCENES, FRAME_PHASE_POST, FRAME_PHASE_READBACK, FRAME_PHASE_COUNT };
+bool frameLogEnabled();
 
 // Call at the start of a logged frame, then once at the end of each phase in
 // order, then writeFrameLogLine.

@@ -1,5 +1,5 @@
 // The per-frame timing log of captures (QIV_FRAME_LOG).
-#include "show/frame_log.h"
+#include "capture/frame_log.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,0 +1,71 @@
+// The capture run: the frame counter, the frames before the range, the
+// sinks, the progress and the end of the range around the director's frame.
+#include "capture/capture_run.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "capture/capture.h"
+#include "capture/frame_log.h"
+#include "core/run_state.h"
+#include "gl/shader.h"
+#include "music/band_energies.h"
+#include "music/music.h"
+#include "show/director.h"
+
+// ---- module state ---------------------------------------------------------
+int captureFrameCounter = 0;
+static bool frameTimed = false;  // the frame being run is written to the frame log
+
+int lastShowFrame(double streamMs, float tempo) {
+    int streamEnd = static_cast<int>(std::ceil(streamMs / captureFrameMs));
+    return std::min(streamEnd, captureFrameAt(38.0f, tempo));
+}
+
+int lastCaptureFrame() { return std::min(captureEndFrame - 1, lastShowFrame(streamLengthMilliseconds(), bpm)); }
+
+// Every input comes from the frame number, so a capture gives the same
+// frames however fast they are drawn.
+static FrameInputs captureFrameInputs(int frame, double* ms) {
+    *ms = std::trunc(frame * captureFrameMs);
+    seekMilliseconds(static_cast<int>(*ms));  // the sound follows the picture
+    analyseSpectrumAt(*ms);
+    return frameInputsAt(captureFrameTime(frame, bpm), static_cast<float>(*ms / 60000.0 * bpm * 0.0625));
+}
+
+static void timeFramePhase(FramePhase phase) {
+    if (frameTimed) endFramePhase(phase);
+}
+
+void runCaptureFrame() {
+    const int frame = captureFrameCounter++;
+    double ms = 0.0;
+    const FrameInputs in = captureFrameInputs(frame, &ms);
+    const bool inRange = frame >= captureFirstFrame;
+    if (benchAlternate) {  // the benchmark floor takes the odd frames
+        benchFloor = inRange && frame % 2 == 1;
+        selectShowPrograms(benchFloor);
+    }
+    frameTimed = inRange && frameLogEnabled();
+    if (frameTimed) beginFrameLog();
+    framePhaseHook = timeFramePhase;
+
+    FramePlan plan;
+    runShowFrame(in, inRange ? FRAME_DRAWN : FRAME_RUN_ONLY, &plan);
+
+    const int last = lastCaptureFrame();
+    if (inRange) {
+        captureFileCounter = frame;  // file n is frame n, whatever range is captured
+        captureFrame();
+    }
+    if (frameTimed) {
+        endFramePhase(FRAME_PHASE_READBACK);
+        writeFrameLogLine(frame, in.t, sceneName(plan.main.scene), sceneName(plan.background.scene), benchFloor);
+    }
+    reportCaptureProgress(frame, in.t, last);
+    if (frame >= last || ms >= streamLengthMilliseconds()) {
+        finishCaptureProgress();
+        captureRangeEnded = true;
+        quitRequests += 1;
+    }
+}
