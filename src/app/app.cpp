@@ -12,10 +12,12 @@
 #include "app/window_proc.h"
 #include "capture/capture.h"
 #include "capture/capture_run.h"
+#include "capture/frame_log.h"
 #include "capture/storyboard.h"
 #include "capture/video.h"
 #include "core/error.h"
 #include "core/file.h"
+#include "core/run_state.h"
 #include "core/settings.h"
 #include "music/music.h"
 #include "platform/audio.h"
@@ -45,6 +47,12 @@ static bool prepareCaptureOutput() {
         videoSoundPath = commandLine.noAudio ? nullptr : resolveDataPath(soundtrackPath, soundPath, sizeof soundPath);
         if (!checkVideoOutput(reason, sizeof reason)) {
             std::fprintf(stderr, "qiv: %s\n", reason);
+            return false;
+        }
+    }
+    if (commandLine.frameLogPath) {
+        if (int error = openFrameLog(commandLine.frameLogPath)) {
+            std::fprintf(stderr, "qiv: cannot write %s: %s\n", commandLine.frameLogPath, std::strerror(error));
             return false;
         }
     }
@@ -105,6 +113,7 @@ int runQiv(int argc, char** argv) {
         return 0;
     }
     captureMode = commandLine.captureMode;
+    setBenchFloor(static_cast<BenchFloorKind>(commandLine.benchFloor));
     if (commandLine.hasFrom) captureFirstFrame = captureFrameAt(commandLine.fromTime, soundtrackTempo);
     if (commandLine.hasTo) captureEndFrame = captureFrameAt(commandLine.toTime, soundtrackTempo);
     if (commandLine.frameCount) setCaptureFrameList(commandLine.frames, commandLine.frameCount);

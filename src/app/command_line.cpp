@@ -46,6 +46,10 @@ static bool checkModeOptions(const CommandLine* out, char* error, int errorSize)
         std::snprintf(error, errorSize, "qiv: --frames writes the frames it lists; --from, --to and --video do not go with it");
         return false;
     }
+    if (!out->captureMode && (out->benchFloor || out->frameLogPath)) {
+        std::snprintf(error, errorSize, "qiv: --bench-floor and --frame-log are for capture (qiv dw ...)");
+        return false;
+    }
     if (out->captureMode && out->hasAt) {
         std::snprintf(error, errorSize, "qiv: --at is for the live show; a capture takes --from");
         return false;

@@ -35,6 +35,9 @@ struct CommandLine {
     // Single frames (with dw): --frames N,N,... captures only these frame numbers.
     int frameCount = 0;
     int frames[maxCaptureFrameList] = {};
+    // Benchmarking (with dw): the floor drawn and the frame timing log.
+    int benchFloor = 0;                  // --bench-floor KIND: a BenchFloorKind; 0 when not given
+    const char* frameLogPath = nullptr;  // --frame-log FILE
 };
 
 extern CommandLine commandLine;

@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "app/settings_dialog.h"
 #include "app/version.h"
+#include "core/run_state.h"
 
 // ---- value readers -----------------------------------------------------------
 // A whole decimal number of at most 5 digits, nothing else.
@@ -64,6 +65,22 @@ static bool parseAspect(const char* text, int* index) {
     for (int k = 0; k < 3; ++k)
         if (std::strcmp(text, aspectLineTexts[k]) == 0) *index = k;
     return *index >= 0;
+}
+
+// The kinds of --bench-floor; one more floor is one more line.
+struct BenchFloorName {
+    const char* name;
+    BenchFloorKind kind;
+};
+static constexpr BenchFloorName benchFloorNames[] = {
+    {"all", BENCH_FLOOR_ALL},
+    {"alternate", BENCH_FLOOR_ALTERNATE},
+};
+
+static bool parseBenchFloor(const char* text, int* kind) {
+    for (const BenchFloorName& f : benchFloorNames)
+        if (std::strcmp(text, f.name) == 0) *kind = f.kind;
+    return *kind != BENCH_FLOOR_NONE;
 }
 
 // A switch that sets one field.
@@ -161,6 +178,17 @@ static constexpr CommandLineOption optionTable[] = {
              "(frames of 640x360 unless --size or --mode says), with no window and no sound",
      .apply = [](CommandLine* l, const char* v) { return *(l->storyboardPath = v) != 0; },
      .refusal = "--storyboard needs a file name, for example storyboard.png", .completion = "<file:png>"},
+
+    // Benchmarking.
+    {.name = "--bench-floor", .value = "all|alternate", .section = SECTION_BENCHMARK,
+     .help = "draw every captured frame as the benchmark's floor, each program reduced to one texture read "
+             "(all), or only the odd-numbered frames, so that one run times both (alternate)",
+     .apply = [](CommandLine* l, const char* v) { return parseBenchFloor(v, &l->benchFloor); },
+     .refusal = "--bench-floor needs all or alternate", .completion = "all alternate"},
+    {.name = "--frame-log", .value = "FILE", .section = SECTION_BENCHMARK,
+     .help = "append one line of timings per drawn frame to FILE (scripts/bench-show reads it)",
+     .apply = [](CommandLine* l, const char* v) { return *(l->frameLogPath = v) != 0; },
+     .refusal = "--frame-log needs a file name, for example frames.log", .completion = "<file>"},
 
     // Information.
     {.name = "--list-modes", .section = SECTION_INFORMATION, .help = "print the numbered display-mode list and exit",

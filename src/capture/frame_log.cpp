@@ -1,6 +1,7 @@
-// The per-frame timing log of captures (QIV_FRAME_LOG).
+// The per-frame timing log of captures (--frame-log).
 #include "capture/frame_log.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,21 +15,16 @@ struct PhaseMark {
     std::uint64_t wallUs, cpuUs;
 };
 static std::FILE* logFile = nullptr;
-static bool logChecked = false;
 static PhaseMark frameStart;
 static PhaseMark phaseEnd[FRAME_PHASE_COUNT];
 
-bool frameLogEnabled() {
-    if (!logChecked) {
-        logChecked = true;
-        const char* path = std::getenv("QIV_FRAME_LOG");
-        if (path && *path) {
-            logFile = std::fopen(path, "a");
-            if (!logFile) std::fprintf(stderr, "qiv: cannot open the frame log %s\n", path);
-        }
-    }
-    return logFile != nullptr;
+int openFrameLog(const char* path) {
+    errno = 0;
+    logFile = std::fopen(path, "a");
+    return logFile ? 0 : (errno ? errno : EIO);
 }
+
+bool frameLogEnabled() { return logFile != nullptr; }
 
 static PhaseMark markNow() {
     timespec cpu;

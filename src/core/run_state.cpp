@@ -1,20 +1,23 @@
 // Process-wide run state.
 #include "core/run_state.h"
 
-#include <cstdlib>
-#include <cstring>
-
 #include "platform/platform.h"
 
 // ---- module state ---------------------------------------------------------
 int captureMode = 0;
 std::atomic<int> quitRequests{0};
 int loadingFinished = 0;
-static const char* const benchFloorSetting = std::getenv("QIV_BENCH_FLOOR");
-bool benchAlternate = benchFloorSetting && std::strcmp(benchFloorSetting, "alternate") == 0;
-bool benchFloor = benchFloorSetting && !benchAlternate;
+BenchFloorKind benchFloorKind = BENCH_FLOOR_NONE;
+bool benchFloor = false;
+bool benchAlternate = false;
 PlatformWindow* frameWindow = nullptr;
 void (*creationStepHook)() = nullptr;
+
+void setBenchFloor(BenchFloorKind kind) {
+    benchFloorKind = kind;
+    benchAlternate = kind == BENCH_FLOOR_ALTERNATE;
+    benchFloor = kind == BENCH_FLOOR_ALL;
+}
 
 void presentFrame() {
     if (frameWindow) swapWindowBuffers(frameWindow);

@@ -10,15 +10,23 @@ struct PlatformWindow;
 extern int captureMode;                // 1 when the first argument is exactly "dw"
 extern std::atomic<int> quitRequests;  // the main loop runs while it is 0; every quit source adds 1
 extern int loadingFinished;            // set after the content build; the loading bar then draws nothing
-// Benchmark-only: set when QIV_BENCH_FLOOR is in the environment. The show
-// then does the same draws with the cheapest shading (every catalogue
-// program reads one texel, texture recipes bind one texture, the
-// post-processing passes are bare quads): the floor that scripts/bench-show
-// measures the real frames against. With QIV_BENCH_FLOOR=alternate a
-// capture draws its frames in turn as they are and as the floor (odd frame
-// numbers are the floor's), so one run measures both under the same load.
+// Benchmark-only, chosen at start-up by a capture's --bench-floor KIND
+// (scripts/bench-show). The floor does the same draws with the cheapest
+// shading (every catalogue program reads one texel, texture recipes bind one
+// texture, the post-processing passes are bare quads): what the benchmark
+// measures the real frames against. BENCH_FLOOR_ALTERNATE draws the frames
+// in turn as they are and as the floor (odd frame numbers are the floor's),
+// so one run measures both under the same load.
+enum BenchFloorKind : int {
+    BENCH_FLOOR_NONE,       // the show as it is
+    BENCH_FLOOR_ALL,        // every frame is the floor's ("all")
+    BENCH_FLOOR_ALTERNATE,  // odd frames are the floor's ("alternate")
+};
+extern BenchFloorKind benchFloorKind;
 extern bool benchFloor;      // the frame being drawn is the floor's
-extern bool benchAlternate;  // QIV_BENCH_FLOOR=alternate
+extern bool benchAlternate;  // benchFloorKind is BENCH_FLOOR_ALTERNATE
+// Before the content build: the floor of this run.
+void setBenchFloor(BenchFloorKind kind);
 
 // ---- presenting ----------------------------------------------------------
 // The window whose back buffer presentFrame swaps; set by the window code

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/settings_dialog.h"
+#include "core/run_state.h"
 #include "program_run.h"
 #include "test_support.h"
 
@@ -103,7 +104,7 @@ TEST(CommandLine, RefusesBadOptionsNamingThem) {
     }
 }
 
-TEST(CommandLine, VideoAndStoryboardOptionsBelongToTheirModes) {
+TEST(CommandLine, VideoStoryboardAndBenchmarkOptionsBelongToTheirModes) {
     struct Case {
         std::vector<std::string> args;
         const char* says;  // part of the reason when refused; null when accepted
@@ -124,6 +125,14 @@ TEST(CommandLine, VideoAndStoryboardOptionsBelongToTheirModes) {
         {{"dw", "--storyboard", "board.png"}, "give it without dw"},
         {{"--storyboard", "board.png", "--from", "3"}, "--storyboard shows the whole show"},
         {{"--storyboard", "board.png", "--at", "3"}, "--storyboard shows the whole show"},
+        {{"dw", "--bench-floor", "alternate", "--frame-log", "f.log"}, nullptr},
+        {{"dw", "--bench-floor", "all"}, nullptr},
+        {{"--run", "--bench-floor", "all"}, "--bench-floor and --frame-log are for capture"},
+        {{"--frame-log", "f.log"}, "--bench-floor and --frame-log are for capture"},
+        {{"--storyboard", "board.png", "--bench-floor", "alternate"}, "are for capture"},
+        {{"dw", "--bench-floor", "1"}, "--bench-floor needs all or alternate"},
+        {{"dw", "--bench-floor", ""}, "--bench-floor needs all or alternate"},
+        {{"dw", "--frame-log", ""}, "--frame-log needs a file name"},
     };
     for (const Case& c : cases) {
         Parsed p = parse(c.args);
@@ -137,6 +146,11 @@ TEST(CommandLine, VideoAndStoryboardOptionsBelongToTheirModes) {
     EXPECT_EQ(video.line.crf, 0);
     EXPECT_EQ(video.line.noAudio, 1);
     EXPECT_EQ(parse({"dw", "--video", "show.mp4"}).line.crf, -1);  // the default quality is the encoder's
+    Parsed bench = parse({"dw", "--bench-floor", "alternate", "--frame-log", "f.log"});
+    EXPECT_EQ(bench.line.benchFloor, BENCH_FLOOR_ALTERNATE);
+    EXPECT_STREQ(bench.line.frameLogPath, "f.log");
+    EXPECT_EQ(parse({"dw", "--bench-floor", "all"}).line.benchFloor, BENCH_FLOOR_ALL);
+    EXPECT_EQ(parse({"dw"}).line.benchFloor, BENCH_FLOOR_NONE);
 }
 
 TEST(CommandLine, FrameListIsACaptureOfItsOwn) {

@@ -95,11 +95,16 @@ TEST(Documentation, EveryValueTheCompletionOffersIsTaken) {
         if (!o.completion || o.completion[0] == '<') continue;
         std::istringstream words(o.completion);
         for (std::string w; words >> w;) {
-            std::string args[] = {"qiv", o.name, w};
+            // Taken in the option's own mode: the live show's, or a capture's (after dw).
+            std::string args[] = {"qiv", o.name, w}, captureArgs[] = {"qiv", "dw", o.name, w};
             char* argv[] = {args[0].data(), args[1].data(), args[2].data()};
+            char* captureArgv[] = {captureArgs[0].data(), captureArgs[1].data(), captureArgs[2].data(),
+                                   captureArgs[3].data()};
             CommandLine line;
-            char error[256] = "";
-            EXPECT_TRUE(parseCommandLine(3, argv, &line, error, sizeof error)) << o.name << " " << w << ": " << error;
+            char error[256] = "", captureError[256] = "";
+            bool taken = parseCommandLine(3, argv, &line, error, sizeof error) ||
+                         parseCommandLine(4, captureArgv, &line, captureError, sizeof captureError);
+            EXPECT_TRUE(taken) << o.name << " " << w << ": " << error << " / with dw: " << captureError;
         }
     }
 }

@@ -1,6 +1,6 @@
-// The timing log that scripts/bench-show reads (QIV_FRAME_LOG): one line per
+// The timing log that scripts/bench-show reads (--frame-log): one line per
 // drawn frame, none for the frames fast-forwarded before the range, with the
-// floor switch (QIV_BENCH_FLOOR) off, on, and taking turns frame by frame.
+// benchmark floor (--bench-floor) off, on, and taking turns frame by frame.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -39,12 +39,11 @@ std::vector<LogLine> readLog(const std::string& path) {
 TEST(FrameLog, OneLinePerDrawnFrameMarkingTheFloorFrames) {
     // 4.5 <= t < 4.53: the strand scene, no background pass.
     const int first = captureFrameAt(4.5f, 131.0f), end = captureFrameAt(4.53f, 131.0f);
-    for (const char* floor : {"", "1", "alternate"}) {
+    for (const char* floor : {"", "all", "alternate"}) {
         std::string dir = captureFolder(std::string("qiv_frame_log_") + floor);
-        std::vector<std::string> env = headlessEnvironment;
-        env.push_back("QIV_FRAME_LOG=" + dir + "/frames.log");
-        if (*floor) env.push_back(std::string("QIV_BENCH_FLOOR=") + floor);
-        ProgramRun run = runProgram(captureArgs({"--from", "4.5", "--to", "4.53", "--discard"}), env, dir, 0, 600000);
+        std::vector<std::string> args = {"--from", "4.5", "--to", "4.53", "--discard", "--frame-log", dir + "/frames.log"};
+        if (*floor) args.insert(args.end(), {"--bench-floor", floor});
+        ProgramRun run = runProgram(captureArgs(args), headlessEnvironment, dir, 0, 600000);
         ASSERT_TRUE(run.exited);
         ASSERT_EQ(run.status, 0) << run.err;
         std::vector<LogLine> lines = readLog(dir + "/frames.log");
@@ -55,7 +54,8 @@ TEST(FrameLog, OneLinePerDrawnFrameMarkingTheFloorFrames) {
             EXPECT_NEAR(l.t, captureFrameTime(l.frame, 131.0f), 1e-4);
             EXPECT_EQ(l.mainScene, "strands");
             EXPECT_EQ(l.backgroundScene, "none");
-            int expectedFloor = *floor == 0 ? 0 : *floor == '1' ? 1 : l.frame % 2;
+            const std::string kind = floor;
+            int expectedFloor = kind.empty() ? 0 : kind == "all" ? 1 : l.frame % 2;
             EXPECT_EQ(l.floor, expectedFloor) << "frame " << l.frame << " floor " << floor;
             EXPECT_GT(l.scenes, 0);
             EXPECT_GT(l.post, 0);

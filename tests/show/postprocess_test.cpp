@@ -431,7 +431,7 @@ TEST_F(PostProcessTest, ZoomSourceIsFullStrengthOnlyInItsWindows) {
 
 namespace {
 
-// The benchmark floor (QIV_BENCH_FLOOR): the same optional passes run, each
+// The benchmark floor (--bench-floor): the same optional passes run, each
 // a bare quad through one-fetch stand-ins of the programs, so a flat main
 // picture comes out unblurred and unfiltered: composite = main + glow (a
 // copy of main), window = composite + echo (a copy of the composite).
