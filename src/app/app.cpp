@@ -150,7 +150,10 @@ int runQiv(int argc, char** argv) {
     loadingFinished += 1;
     resetFrameState(&defaultClearColor);
     startMusic(soundtrackPath, soundtrackTempo, loopMusic);
-    if (commandLine.hasAt) seekPattern(commandLine.atTime + 0.25f);  // the clock runs 0.25 ahead of show time
+    if (commandLine.hasAt) {
+        seekPattern(commandLine.atTime + 0.25f);  // the clock runs 0.25 ahead of show time
+        startColdFrame();                         // no jump from t = 0 on the first frame
+    }
     if (storyboardPath) beginStoryboard();
 
     while (quitRequests.load() == 0) {

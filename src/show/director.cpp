@@ -25,6 +25,7 @@ float previousPatternTime = 0.0f;
 float frameStep = 0.0f;
 float gradAccumulator = 0.0f;
 void (*framePhaseHook)(FramePhase phase) = nullptr;
+static bool coldStart = false;  // the next frame's step is 0
 
 const float cutTimes[cutTimeCount] = {4.4375f, 5.0f,  6.0f,  7.0f,  10.0f, 11.0f, 12.0f, 14.0f, 14.5f,
                                       15.0f,   15.5f, 16.5f, 17.0f, 17.5f, 18.0f, 20.0f, 27.0f};
@@ -371,12 +372,15 @@ FrameInputs frameInputsAt(float t, float tableTime) {
     FrameInputs in;
     in.t = t;
     in.tableTime = tableTime;
-    frameStep = in.t - previousPatternTime;
+    frameStep = coldStart ? 0.0f : in.t - previousPatternTime;
+    coldStart = false;
     previousPatternTime = in.t;
     in.frameStep = frameStep;
     for (int i = 0; i < 4; ++i) in.bands[i] = bandEnergies[i];
     return in;
 }
+
+void startColdFrame() { coldStart = true; }
 
 // Live: the clock runs 0.25 patterns ahead of the show's time.
 static FrameInputs readLiveFrameInputs() {

@@ -99,6 +99,10 @@ SceneCall mainSceneAt(float t);
 // band energies as last analysed; the frame step is t minus the previous
 // frame's t, and t becomes the previous frame's t.
 FrameInputs frameInputsAt(float t, float tableTime);
+// The next frame starts cold: its frame step is 0, not a jump from the
+// previous frame's time (a live show started at --at T would otherwise step
+// the simulations once by T and move gradAccumulator by up to 3T).
+void startColdFrame();
 
 // A frame is drawn in full, or (the frames before a capture range) run
 // without drawing: every scene steps and draws into a single pixel, with

@@ -298,4 +298,30 @@ TEST(Director, GradientAccumulatorRisesWhenLoudAndSinksByTheFrameStep) {
     gradAccumulator = 0.0f;
 }
 
+// A live show started at --at T starts cold: its first frame has step 0, the
+// next the clock's step; without the cold start (a capture) the first
+// step is the jump from the previous frame's time.
+TEST(Director, ColdStartGivesTheFirstFrameStepZero) {
+    previousPatternTime = 0.0f;
+    FrameInputs jump = frameInputsAt(20.0f, 20.25f);
+    EXPECT_EQ(jump.frameStep, 20.0f);
+
+    previousPatternTime = 0.0f;
+    startColdFrame();
+    FrameInputs first = frameInputsAt(20.0f, 20.25f);
+    EXPECT_EQ(first.frameStep, 0.0f);
+    EXPECT_EQ(frameStep, 0.0f);
+    EXPECT_EQ(previousPatternTime, 20.0f);
+    FrameInputs second = frameInputsAt(20.5f, 20.75f);
+    EXPECT_EQ(second.frameStep, 0.5f);
+
+    // The gradient accumulator stays where it was on the cold frame.
+    gradAccumulator = 0.0f;
+    startColdFrame();
+    FramePlan p;
+    planShowFrame(frameInputsAt(24.0f, 24.25f), &p);
+    EXPECT_EQ(gradAccumulator, 0.0f);
+    previousPatternTime = 0.0f;
+}
+
 }  // namespace
