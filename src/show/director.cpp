@@ -398,7 +398,7 @@ static RenderTarget* skipTarget() {
     return target;
 }
 
-static void endFramePhase(FramePhase phase) {
+static void reportFramePhase(FramePhase phase) {
     if (framePhaseHook) framePhaseHook(phase);
 }
 
@@ -414,13 +414,13 @@ void runShowFrame(const FrameInputs& in, FrameDrawing drawing, FramePlan* plan) 
     drawScene(plan->main);
     drawOverlays({plan->overlays, static_cast<std::size_t>(plan->overlayCount)});
     popRenderTarget();
-    endFramePhase(FRAME_PHASE_SCENES);
+    reportFramePhase(FRAME_PHASE_SCENES);
 
     if (drawn) {
         postProcessFrame(plan->values);
         drawOverlays({plan->finishing, static_cast<std::size_t>(plan->finishingCount)});
     }
-    endFramePhase(FRAME_PHASE_POST);
+    reportFramePhase(FRAME_PHASE_POST);
     if (plan->quit) quitRequests += 1;
 }
 
