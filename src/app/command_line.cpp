@@ -10,7 +10,7 @@
 #include "app/settings_dialog.h"
 
 // ---- module state ---------------------------------------------------------
-CommandLine commandLine = {0, -1, 0, 0, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0, 0, nullptr, -1, 0, nullptr};
+CommandLine commandLine = {0, -1, 0, 0, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0, 0, nullptr, -1, 0, nullptr, -1.0f, 0};
 
 // A whole decimal number of at most 5 digits, nothing else.
 static bool parseCount(const char* text, int* value) {
@@ -43,8 +43,26 @@ static bool parseShowTime(const char* text, float* value) {
     return true;
 }
 
+// A render scale: "auto" (0) or a plain decimal number from 0.25 to 1.
+static bool parseScale(const char* text, float* value) {
+    if (!text || !*text) return false;
+    if (std::strcmp(text, "auto") == 0) {
+        *value = 0.0f;
+        return true;
+    }
+    char* end = nullptr;
+    double v = std::strtod(text, &end);
+    if (*end != 0 || !(v >= 0.25 && v <= 1.0)) return false;
+    *value = static_cast<float>(v);
+    return true;
+}
+
 // Checks the options that belong to one mode only.
 static bool checkModeOptions(const CommandLine* out, char* error, int errorSize) {
+    if (out->watch && (out->captureMode || out->storyboardPath)) {
+        std::snprintf(error, errorSize, "qiv: --watch is for the live show");
+        return false;
+    }
     if (out->storyboardPath && out->captureMode) {
         std::snprintf(error, errorSize, "qiv: --storyboard makes its own frames; give it without dw");
         return false;
@@ -90,7 +108,7 @@ static bool looksLikeDw(const char* arg) {
 }
 
 bool parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int errorSize) {
-    *out = CommandLine{0, -1, 0, 0, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0, 0, nullptr, -1, 0, nullptr};
+    *out = CommandLine{0, -1, 0, 0, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0, 0, nullptr, -1, 0, nullptr, -1.0f, 0};
     int i = 1;
     if (argc > 1 && std::strcmp(argv[1], "dw") == 0) {
         out->captureMode = 1;
@@ -142,6 +160,14 @@ bool parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int 
             if (arg[2] == 't') out->hasTo = 1, out->toTime = time;
             if (arg[2] == 'a') out->hasAt = 1, out->atTime = time;
             ++i;
+        } else if (std::strcmp(arg, "--scale") == 0) {
+            if (!parseScale(value, &out->scale)) {
+                std::snprintf(error, errorSize, "qiv: --scale needs a factor from 0.25 to 1, or auto");
+                return false;
+            }
+            ++i;
+        } else if (std::strcmp(arg, "--watch") == 0) {
+            out->watch = 1;
         } else if (std::strcmp(arg, "--quiet") == 0) {
             out->quiet = 1;
         } else if (std::strcmp(arg, "--discard") == 0) {

@@ -25,6 +25,9 @@ struct CommandLine {
     int crf;                     // --crf N: the encoder's quality, 0 (lossless) to 51; -1 when not given
     int noAudio;                 // --no-audio: the video without the soundtrack
     const char* storyboardPath;  // --storyboard FILE: one labelled PNG of every scene; null when not given
+    // The live show's render scale and shader watch.
+    float scale = -1.0f;  // --scale S (0.25 to 1), 0 for --scale auto; -1 when not given
+    int watch = 0;        // --watch: rebuild a shader program when its files change
 };
 
 extern CommandLine commandLine;
@@ -34,7 +37,7 @@ constexpr const char* commandLineUsage =
     "           [--windowed | --fullscreen] [--loop] [--aa] [--run] [--list-modes] [--help]\n"
     "           [--from T] [--to T] [--quiet] [--discard]   (capture, with dw)\n"
     "           [--video FILE.mp4] [--crf N] [--no-audio]   (capture, with dw)\n"
-    "           [--at T]                                    (live show)\n"
+    "           [--at T] [--scale S|auto] [--watch]         (live show)\n"
     "       qiv --storyboard FILE.png [--size WxH] [--quiet]\n"
     "  dw            render every frame at 25 frames per second to vrxNNNNN.bmp files\n"
     "                (exactly dw, and only as the first argument)\n"
@@ -57,7 +60,24 @@ constexpr const char* commandLineUsage =
     "  --storyboard F\n"
     "                render one frame from the middle of every scene and write them as one\n"
     "                labelled PNG picture to F (frames of 640x360 unless --size says)\n"
-    "  --at T        start the live show at show time T\n";
+    "  --at T        start the live show at show time T\n"
+    "  --scale S     draw the live show at S (0.25 to 1) times the window's size and scale the\n"
+    "                picture up; auto picks S to hold 24 frames per second (the default on a\n"
+    "                software rasteriser, 1 otherwise); captures always draw at full size\n"
+    "  --watch       rebuild a shader program when one of its files in data/glsl changes\n"
+    "keys while the show runs:\n"
+    "  Esc, q        quit\n"
+    "  Pause, Space  freeze the picture on the current moment; again to go on\n"
+    "  Page Up/Down, Up/Down\n"
+    "                one pattern back / forward; while frozen, a quarter row\n"
+    "  Left/Right    one bar (a quarter pattern) back / forward; while frozen, one row\n"
+    "  Home          back to the start\n"
+    "  f, F11, Alt+Enter\n"
+    "                full screen at the desktop's size, or back to the window\n"
+    "  m             mute or unmute; 9 / 0 (or - / +): volume down / up\n"
+    "  F12, s        save the picture as qiv-t<show time>.png in the working directory\n"
+    "  F5            rebuild every shader program from data/glsl\n"
+    "  F1            the time overlay, its key lines and the seek bar (click it to seek)\n";
 
 // Parses argv into `out`. Returns false with a one-line reason in `error`
 // (of errorSize bytes) for an unknown option, a malformed value, --size

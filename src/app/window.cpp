@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/settings_dialog.h"
+#include "app/time_overlay.h"
 #include "core/error.h"
 #include "core/run_state.h"
 #include "core/settings.h"
@@ -17,6 +18,7 @@ int destroyingBootstrapWindow = 0;
 static PlatformWindow* bootstrapWindow = nullptr;
 static PlatformWindow* showWindow = nullptr;
 static char showWindowFailure[256] = "";  // why openShowWindow last returned 0
+static int windowedWidth = 0, windowedHeight = 0;  // the size the show window opened at
 
 // A failure of the show window other than the pixel-format choice; the
 // second line gives the reason.
@@ -98,6 +100,35 @@ void closeShowWindow() {
     }
     showPlatformCursor(true);
     if (restore != 0) warningf("Error restoring display mode: %s", "DISP_CHANGE_FAILED");
+}
+
+// The surface the monitor aspect describes: what the picture's pixel shape
+// is worked out from (see pictureViewport).
+static void setAspectReference(int width, int height) {
+    aspectReferenceWidth = width;
+    aspectReferenceHeight = height;
+}
+
+void beginLiveWindow() {
+    windowedWidth = screenWidth;
+    windowedHeight = screenHeight;
+    windowWidth = screenWidth;
+    windowHeight = screenHeight;
+    setAspectReference(screenWidth, screenHeight);
+    setWindowResizable(showWindow, true);
+}
+
+void toggleShowFullscreen() {
+    if (!showWindow) return;
+    bool toFullscreen = !windowIsFullscreen(showWindow);
+    if (!setWindowDesktopFullscreen(showWindow, toFullscreen)) {
+        std::fprintf(stderr, "qiv: %s\n", platformVideoError());
+        return;
+    }
+    int width = windowedWidth, height = windowedHeight;
+    if (toFullscreen && !desktopSize(&width, &height)) width = windowedWidth, height = windowedHeight;
+    setAspectReference(width, height);
+    showPlatformCursor(!toFullscreen || timeOverlayShown);
 }
 
 void requireAlphaChannel() {

@@ -15,9 +15,23 @@ Viewport letterboxViewport(int width, int height, float heightFraction) {
     return Viewport{0, static_cast<int>((1.0 - f) * height * 0.5), width, static_cast<int>(height * f)};
 }
 
+Viewport pictureViewport(int width, int height) {
+    double f = pictureHeightFraction;
+    if (aspectReferenceWidth <= 0 || aspectReferenceHeight <= 0 || width <= 0 || height <= 0)
+        return letterboxViewport(width, height, pictureHeightFraction);
+    // How much wider this frame is than the reference, in width:height; 1
+    // exactly when it has the reference's shape.
+    double wider = (static_cast<double>(width) * aspectReferenceHeight) /
+                   (static_cast<double>(height) * aspectReferenceWidth);
+    double fy = f * wider;
+    if (fy <= 1.0) return Viewport{0, static_cast<int>((1.0 - fy) * height * 0.5), width, static_cast<int>(height * fy)};
+    double fx = 1.0 / fy;
+    return Viewport{static_cast<int>((1.0 - fx) * width * 0.5), 0, static_cast<int>(width * fx), height};
+}
+
 static void setTargetViewport(const RenderTarget* target, int depth) {
     if (depth == 0) {
-        Viewport v = letterboxViewport(target->width, target->height, pictureHeightFraction);
+        Viewport v = pictureViewport(target->width, target->height);
         glViewport(v.x, v.y, v.width, v.height);
     } else {
         glViewport(0, 0, target->width, target->height);
@@ -28,6 +42,11 @@ void createWindowTarget() {
     windowTarget = RenderTarget{0, 0, 0, screenWidth, screenHeight};
     targetStack[0] = &windowTarget;
     targetDepth = 0;
+}
+
+void setWindowTarget(unsigned framebuffer, int width, int height) {
+    windowTarget = RenderTarget{framebuffer, 0, 0, width, height};
+    targetStack[0] = &windowTarget;
 }
 
 int renderTargetDepth() { return targetDepth; }
@@ -83,6 +102,14 @@ RenderTarget* createRenderTarget(int width, int height, RenderFlags flags) {
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     noteCreationStep();
     return target;
+}
+
+void deleteRenderTarget(RenderTarget* target) {
+    if (!target) return;
+    glDeleteFramebuffersEXT(1, &target->framebuffer);
+    glDeleteRenderbuffersEXT(1, &target->depthBuffer);
+    glDeleteTextures(1, &target->colorTexture);
+    delete target;
 }
 
 void pushRenderTarget(RenderTarget* target) {

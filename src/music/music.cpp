@@ -2,6 +2,7 @@
 // pattern time, the seeks, the freeze of the Pause key, start and stop.
 #include "music/music.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +17,8 @@
 // ---- module state -------------------------------------------------------------
 float bpm = 131.0f;
 float frozenTime = 0.0f;
+int musicVolume = 100;
+bool musicMuted = false;
 static bool outputOpen = false;
 // A pattern seek lands on the whole millisecond at or below the pattern;
 // until the stream moves off that millisecond the clock reads the pattern
@@ -111,6 +114,19 @@ double streamLengthMilliseconds() { return audioStreamFrames() * 1000.0 / audioR
 const char* soundErrorText(int code) {
     if (code < 0 || code >= soundErrorCount) return "Unknown error";
     return soundErrorTexts[code];
+}
+
+// ---- volume ---------------------------------------------------------------------
+static void applyVolume() { setAudioGain(musicMuted ? 0.0f : static_cast<float>(musicVolume) / 100.0f); }
+
+void changeMusicVolume(int steps) {
+    musicVolume = std::clamp(musicVolume + steps * volumeStep, 0, 100);
+    applyVolume();
+}
+
+void toggleMusicMute() {
+    musicMuted = !musicMuted;
+    applyVolume();
 }
 
 // ---- the clock and the seeks --------------------------------------------------------
