@@ -5,19 +5,17 @@
 #include <cmath>
 
 static constexpr double periodSeconds = 1.0;
-static constexpr double headroom = 1.1;        // a step up needs 10 % over the target, judged pessimistically
-static constexpr int calmSecondsToStepUp = 2;
-static constexpr int holdAfterStepDown = 3;
-static constexpr int firstBackoff = 8;
-static constexpr int maxBackoff = 64;
+static constexpr double farShort = 0.8;   // a second under 80 % of the target steps down at once
+static constexpr double headroom = 1.1;   // a step up needs 10 % over the target, judged pessimistically
+static constexpr int shortSecondsToStepDown = 2;
+static constexpr int firstCalm = 2;   // calm seconds before a step up, until that step fails
+static constexpr int maxCalm = 64;
 
 ScaleController newScaleController(int step) {
-    return ScaleController{std::clamp(step, 0, renderScaleStepCount - 1), 0.0, 0, 0, 0, firstBackoff, false};
-}
-
-static void startPeriod(ScaleController* c) {
-    c->periodTime = 0.0;
-    c->periodFrames = 0;
+    ScaleController c{};
+    c.step = std::clamp(step, 0, renderScaleStepCount - 1);
+    for (int& n : c.calmNeeded) n = firstCalm;
+    return c;
 }
 
 // The largest scale at or below what would give the target rate if the
@@ -29,40 +27,44 @@ static int stepDownFor(const ScaleController& c, double fps) {
     return std::min(step, renderScaleStepCount - 1);
 }
 
+static void takeStep(ScaleController* c, int step) {
+    c->step = step;
+    c->enteredAt = c->seconds;
+    c->shortSeconds = 0;
+    c->calmSeconds = 0;
+}
+
 bool feedScaleController(ScaleController* c, double seconds) {
     c->periodTime += std::max(seconds, 0.0);
     c->periodFrames += 1;
     if (c->periodTime < periodSeconds) return false;
     double fps = c->periodFrames / c->periodTime;
-    startPeriod(c);
-    if (c->holdSeconds > 0) c->holdSeconds -= 1;
+    c->periodTime = 0.0;
+    c->periodFrames = 0;
+    c->seconds += 1;
+    int& needed = c->calmNeeded[c->step];
 
     if (fps < scaleTargetFps) {
         c->calmSeconds = 0;
-        if (c->step == renderScaleStepCount - 1) return false;
-        if (c->steppedUp) {
-            // The step up did not hold: wait longer before the next one.
-            c->holdSeconds = c->backoffSeconds;
-            c->backoffSeconds = std::min(c->backoffSeconds * 2, maxBackoff);
-        } else {
-            c->holdSeconds = std::max(c->holdSeconds, holdAfterStepDown);
-        }
-        c->steppedUp = false;
-        c->step = stepDownFor(*c, fps);
+        c->shortSeconds += 1;
+        bool down = fps < farShort * scaleTargetFps || c->shortSeconds >= shortSecondsToStepDown;
+        if (!down || c->step == renderScaleStepCount - 1) return false;
+        // This step did not hold: it takes a longer calm spell to try it again.
+        needed = std::min(needed * 2, maxCalm);
+        takeStep(c, stepDownFor(*c, fps));
         return true;
     }
-    if (c->steppedUp) {
-        // A second at the target after a step up confirms it.
-        c->steppedUp = false;
-        c->backoffSeconds = std::max(firstBackoff, c->backoffSeconds / 2);
+    c->shortSeconds = 0;
+    // A step that holds twice as long as the spell it took earns a shorter one.
+    if (needed > firstCalm && c->seconds - c->enteredAt >= 2 * needed) {
+        needed /= 2;
+        c->enteredAt = c->seconds;
     }
     if (c->step == 0) return false;
     double ratio = renderScaleSteps[c->step] / renderScaleSteps[c->step - 1];
     bool roomAbove = fps * ratio * ratio >= scaleTargetFps * headroom;
     c->calmSeconds = roomAbove ? c->calmSeconds + 1 : 0;
-    if (c->calmSeconds < calmSecondsToStepUp || c->holdSeconds > 0) return false;
-    c->calmSeconds = 0;
-    c->step -= 1;
-    c->steppedUp = true;
+    if (c->calmSeconds < c->calmNeeded[c->step - 1]) return false;
+    takeStep(c, c->step - 1);
     return true;
 }

@@ -2,11 +2,14 @@
 // The render scale of the live show (--scale): the frame is drawn at S
 // times the window's size and the picture scaled up to the window. With
 // --scale auto a controller picks S, second by second, to hold at least
-// scaleTargetFps, from a fixed ladder of scales: it steps down as soon as a
-// second falls short, and steps up only after seconds with headroom for the
-// step above (judged as if the frame time were all pixels, which overstates
-// the cost of the step up), waiting longer after each step up that had to be
-// taken back, so a load near a step does not make the picture flicker.
+// scaleTargetFps, from a fixed ladder of scales. It steps down after two
+// seconds in a row below the target (at once when a second falls far
+// short), and steps up one step after seconds in a row with room for the
+// step above, judged as if the whole frame time were pixels, which
+// overstates the cost of the step up: two seconds at first, twice as many
+// each time that step had to be left for lack of speed, half as many once
+// it has held twice as long as that. So a load that comes and goes settles
+// on the step that holds through it instead of making the picture flicker.
 #include <iterator>
 
 constexpr float scaleTargetFps = 24.0f;
@@ -17,10 +20,11 @@ struct ScaleController {
     int step;             // index into renderScaleSteps
     double periodTime;    // frame time summed in the current second
     int periodFrames;
-    int calmSeconds;      // seconds in a row with headroom for the step above
-    int holdSeconds;      // seconds before a step up is allowed again
-    int backoffSeconds;   // the hold after the next step up that is taken back
-    bool steppedUp;       // the last change was a step up, not yet confirmed
+    int seconds;          // seconds counted so far
+    int shortSeconds;     // seconds in a row below the target
+    int calmSeconds;      // seconds in a row with room for the step above
+    int enteredAt;        // the second the current step was taken
+    int calmNeeded[renderScaleStepCount];  // calm seconds in a row before a step is taken
 };
 
 ScaleController newScaleController(int step = 0);

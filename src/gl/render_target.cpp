@@ -1,6 +1,8 @@
 // Render targets and the render-target stack.
 #include "gl/render_target.h"
 
+#include <cmath>
+
 #include "core/error.h"
 #include "core/run_state.h"
 #include "core/settings.h"
@@ -16,17 +18,21 @@ Viewport letterboxViewport(int width, int height, float heightFraction) {
 }
 
 Viewport pictureViewport(int width, int height) {
-    double f = pictureHeightFraction;
     if (aspectReferenceWidth <= 0 || aspectReferenceHeight <= 0 || width <= 0 || height <= 0)
         return letterboxViewport(width, height, pictureHeightFraction);
     // How much wider this frame is than the reference, in width:height; 1
-    // exactly when it has the reference's shape.
+    // exactly when it has the reference's shape, which keeps the letterbox
+    // of the opened window (and of captures) to the pixel.
     double wider = (static_cast<double>(width) * aspectReferenceHeight) /
                    (static_cast<double>(height) * aspectReferenceWidth);
-    double fy = f * wider;
-    if (fy <= 1.0) return Viewport{0, static_cast<int>((1.0 - fy) * height * 0.5), width, static_cast<int>(height * fy)};
-    double fx = 1.0 / fy;
-    return Viewport{static_cast<int>((1.0 - fx) * width * 0.5), 0, static_cast<int>(width * fx), height};
+    if (wider == 1.0) return letterboxViewport(width, height, pictureHeightFraction);
+    double fy = static_cast<double>(pictureHeightFraction) * wider;  // the picture's height over the frame's
+    if (fy <= 1.0) {
+        int h = static_cast<int>(std::lround(height * fy));
+        return Viewport{0, (height - h) / 2, width, h};
+    }
+    int w = static_cast<int>(std::lround(width / fy));
+    return Viewport{(width - w) / 2, 0, w, height};
 }
 
 static void setTargetViewport(const RenderTarget* target, int depth) {
