@@ -30,7 +30,7 @@ static constexpr int pauseAfterBuildMs = 2000;
 static char soundPath[4096];  // the soundtrack file the video muxes in
 
 static int failCommandLine(const char* reason) {
-    std::fprintf(stderr, "%s\n%s", reason, commandLineUsage);
+    std::fprintf(stderr, "%s\n%s", reason, usageText().c_str());
     return 2;
 }
 
@@ -65,7 +65,11 @@ int runQiv(int argc, char** argv) {
     char reason[1024];
     if (!parseCommandLine(argc, argv, &commandLine, reason, sizeof reason)) return failCommandLine(reason);
     if (commandLine.help) {
-        std::fputs(commandLineUsage, stdout);
+        std::fputs(helpText().c_str(), stdout);
+        return 0;
+    }
+    if (commandLine.version) {
+        std::printf("%s\nCopyright the qiv authors; MIT licence.\n", versionLine());
         return 0;
     }
     captureMode = commandLine.captureMode;

@@ -3,59 +3,13 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "app/settings_dialog.h"
 
 // ---- module state ---------------------------------------------------------
-CommandLine commandLine = {0, -1, 0, 0, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0, 0, nullptr, -1, 0, nullptr, -1.0f, 0};
-
-// A whole decimal number of at most 5 digits, nothing else.
-static bool parseCount(const char* text, int* value) {
-    int length = static_cast<int>(std::strlen(text));
-    if (length == 0 || length > 5) return false;
-    for (int i = 0; i < length; ++i)
-        if (text[i] < '0' || text[i] > '9') return false;
-    *value = std::atoi(text);
-    return true;
-}
-
-static bool parseSize(const char* text, int* width, int* height) {
-    const char* x = std::strchr(text, 'x');
-    if (!x) return false;
-    char left[16];
-    size_t leftLength = static_cast<size_t>(x - text);
-    if (leftLength >= sizeof left) return false;
-    std::memcpy(left, text, leftLength);
-    left[leftLength] = 0;
-    return parseCount(left, width) && parseCount(x + 1, height) && *width > 0 && *height > 0;
-}
-
-// A show time in patterns: a plain decimal number, at most 1000.
-static bool parseShowTime(const char* text, float* value) {
-    if (!text || !*text) return false;
-    char* end = nullptr;
-    double v = std::strtod(text, &end);
-    if (*end != 0 || !(v >= -1000.0 && v <= 1000.0)) return false;
-    *value = static_cast<float>(v);
-    return true;
-}
-
-// A render scale: "auto" (0) or a plain decimal number from 0.25 to 1.
-static bool parseScale(const char* text, float* value) {
-    if (!text || !*text) return false;
-    if (std::strcmp(text, "auto") == 0) {
-        *value = 0.0f;
-        return true;
-    }
-    char* end = nullptr;
-    double v = std::strtod(text, &end);
-    if (*end != 0 || !(v >= 0.25 && v <= 1.0)) return false;
-    *value = static_cast<float>(v);
-    return true;
-}
+CommandLine commandLine;
 
 // Checks the options that belong to one mode only.
 static bool checkModeOptions(const CommandLine* out, char* error, int errorSize) {
@@ -108,98 +62,26 @@ static bool looksLikeDw(const char* arg) {
 }
 
 bool parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int errorSize) {
-    *out = CommandLine{0, -1, 0, 0, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0, 0, nullptr, -1, 0, nullptr, -1.0f, 0};
-    int i = 1;
-    if (argc > 1 && std::strcmp(argv[1], "dw") == 0) {
-        out->captureMode = 1;
-        i = 2;
-    }
-    for (; i < argc; ++i) {
+    *out = CommandLine{};
+    for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (std::strcmp(arg, "--size") == 0) {
-            if (!value || !parseSize(value, &out->width, &out->height)) {
-                std::snprintf(error, errorSize, "qiv: --size needs WxH, for example 1280x720");
-                return false;
-            }
-            ++i;
-        } else if (std::strcmp(arg, "--mode") == 0) {
-            if (!value || !parseCount(value, &out->modeIndex)) {
-                std::snprintf(error, errorSize, "qiv: --mode needs a mode number (see --list-modes)");
-                return false;
-            }
-            ++i;
-        } else if (std::strcmp(arg, "--aspect") == 0) {
-            out->aspectIndex = -1;
-            for (int k = 0; k < 3 && value; ++k)
-                if (std::strcmp(value, aspectLineTexts[k]) == 0) out->aspectIndex = k;
-            if (out->aspectIndex < 0) {
-                std::snprintf(error, errorSize, "qiv: --aspect needs 4:3, 16:10 or 16:9");
-                return false;
-            }
-            ++i;
-        } else if (std::strcmp(arg, "--windowed") == 0) {
-            out->fullscreen = 0;
-        } else if (std::strcmp(arg, "--fullscreen") == 0) {
-            out->fullscreen = 1;
-        } else if (std::strcmp(arg, "--loop") == 0) {
-            out->loop = 1;
-        } else if (std::strcmp(arg, "--aa") == 0) {
-            out->antiAlias = 1;
-        } else if (std::strcmp(arg, "--run") == 0) {
-            out->run = 1;
-        } else if (std::strcmp(arg, "--help") == 0) {
-            out->help = 1;
-        } else if (std::strcmp(arg, "--from") == 0 || std::strcmp(arg, "--to") == 0 || std::strcmp(arg, "--at") == 0) {
-            float time = 0.0f;
-            if (!parseShowTime(value, &time)) {
-                std::snprintf(error, errorSize, "qiv: %s needs a show time in patterns, for example 13.25", arg);
-                return false;
-            }
-            if (arg[2] == 'f') out->hasFrom = 1, out->fromTime = time;
-            if (arg[2] == 't') out->hasTo = 1, out->toTime = time;
-            if (arg[2] == 'a') out->hasAt = 1, out->atTime = time;
-            ++i;
-        } else if (std::strcmp(arg, "--scale") == 0) {
-            if (!parseScale(value, &out->scale)) {
-                std::snprintf(error, errorSize, "qiv: --scale needs a factor from 0.25 to 1, or auto");
-                return false;
-            }
-            ++i;
-        } else if (std::strcmp(arg, "--watch") == 0) {
-            out->watch = 1;
-        } else if (std::strcmp(arg, "--quiet") == 0) {
-            out->quiet = 1;
-        } else if (std::strcmp(arg, "--discard") == 0) {
-            out->discard = 1;
-        } else if (std::strcmp(arg, "--video") == 0 || std::strcmp(arg, "--storyboard") == 0) {
-            bool video = arg[2] == 'v';
-            if (!value || !*value) {
-                std::snprintf(error, errorSize, "qiv: %s needs a file name, for example %s", arg,
-                              video ? "show.mp4" : "storyboard.png");
-                return false;
-            }
-            (video ? out->videoPath : out->storyboardPath) = value;
-            ++i;
-        } else if (std::strcmp(arg, "--crf") == 0) {
-            if (!value || !parseCount(value, &out->crf) || out->crf > 51) {
-                std::snprintf(error, errorSize, "qiv: --crf needs a quality from 0 (lossless) to 51");
-                return false;
-            }
-            ++i;
-        } else if (std::strcmp(arg, "--no-audio") == 0) {
-            out->noAudio = 1;
-        } else if (std::strcmp(arg, "--list-modes") == 0) {
-            out->listModes = 1;
-        } else if (std::strcmp(arg, "dw") == 0) {
-            std::snprintf(error, errorSize, "qiv: dw must come first, before every option");
+        const CommandLineOption* option = findCommandLineOption(arg);
+        if (!option) {
+            if (looksLikeDw(arg))
+                std::snprintf(error, errorSize, "qiv: unknown option '%.64s' (capture mode is exactly dw, given first)",
+                              arg);
+            else
+                std::snprintf(error, errorSize, "qiv: unknown option '%.64s'", arg);
             return false;
-        } else if (looksLikeDw(arg)) {
-            std::snprintf(error, errorSize, "qiv: unknown option '%.64s' (capture mode is exactly dw, given first)",
-                          arg);
+        }
+        if ((option->flags & OPT_FIRST_ONLY) && i != 1) {
+            std::snprintf(error, errorSize, "qiv: %s must come first, before every option", option->name);
             return false;
-        } else {
-            std::snprintf(error, errorSize, "qiv: unknown option '%.64s'", arg);
+        }
+        const char* value = nullptr;
+        if (option->value && i + 1 < argc) value = argv[++i];
+        if ((option->value && !value) || !option->apply(out, value)) {
+            std::snprintf(error, errorSize, "qiv: %s", option->refusal);
             return false;
         }
     }

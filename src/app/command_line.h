@@ -1,30 +1,35 @@
 #pragma once
 // The command line: "dw" as the first argument selects capture mode; the
 // options after it preset the settings dialog for unattended runs.
+#include <span>
+#include <string>
 
+// What the command line asks for; a default-constructed record is an empty
+// command line.
 struct CommandLine {
-    int captureMode;   // first argument exactly "dw"
-    int modeIndex;     // --mode N; -1 when not given
-    int width, height; // --size WxH; 0 when not given
-    int aspectIndex;   // --aspect; -1 when not given
-    int fullscreen;    // --windowed 0, --fullscreen 1; -1 when not given
-    int loop;          // --loop
-    int antiAlias;     // --aa
-    int run;           // --run: skip the dialog as if Run were pressed
-    int help;          // --help
-    int listModes;     // --list-modes
+    int captureMode = 0;       // first argument exactly "dw"
+    int modeIndex = -1;        // --mode N; -1 when not given
+    int width = 0, height = 0; // --size WxH; 0 when not given
+    int aspectIndex = -1;      // --aspect; -1 when not given
+    int fullscreen = -1;       // --windowed 0, --fullscreen 1; -1 when not given
+    int loop = 0;              // --loop
+    int antiAlias = 0;         // --aa
+    int run = 0;               // --run: skip the dialog as if Run were pressed
+    int help = 0;              // --help
+    int version = 0;           // --version
+    int listModes = 0;         // --list-modes
     // Capture ranges and live start, in show time (patterns).
-    int hasFrom, hasTo, hasAt;
-    float fromTime;    // --from T: first captured frame at or after T
-    float toTime;      // --to T: no frame at or after T is captured
-    float atTime;      // --at T: the live show starts at T
-    int quiet;         // --quiet: no capture progress line
-    int discard;       // --discard: render and read back, write no files
+    int hasFrom = 0, hasTo = 0, hasAt = 0;
+    float fromTime = 0.0f;     // --from T: first captured frame at or after T
+    float toTime = 0.0f;       // --to T: no frame at or after T is captured
+    float atTime = 0.0f;       // --at T: the live show starts at T
+    int quiet = 0;             // --quiet: no capture progress line
+    int discard = 0;           // --discard: render and read back, write no files
     // Video export (with dw) and the storyboard (a mode of its own).
-    const char* videoPath;       // --video FILE: one mp4 instead of BMP files; null when not given
-    int crf;                     // --crf N: the encoder's quality, 0 (lossless) to 51; -1 when not given
-    int noAudio;                 // --no-audio: the video without the soundtrack
-    const char* storyboardPath;  // --storyboard FILE: one labelled PNG of every scene; null when not given
+    const char* videoPath = nullptr;       // --video FILE: one mp4 instead of BMP files
+    int crf = -1;                          // --crf N: the encoder's quality, 0 (lossless) to 51; -1 when not given
+    int noAudio = 0;                       // --no-audio: the video without the soundtrack
+    const char* storyboardPath = nullptr;  // --storyboard FILE: one labelled PNG of every scene
     // The live show's render scale and shader watch.
     float scale = -1.0f;  // --scale S (0.25 to 1), 0 for --scale auto; -1 when not given
     int watch = 0;        // --watch: rebuild a shader program when its files change
@@ -32,52 +37,68 @@ struct CommandLine {
 
 extern CommandLine commandLine;
 
-constexpr const char* commandLineUsage =
-    "usage: qiv [dw] [--size WxH | --mode N] [--aspect 4:3|16:10|16:9]\n"
-    "           [--windowed | --fullscreen] [--loop] [--aa] [--run] [--list-modes] [--help]\n"
-    "           [--from T] [--to T] [--quiet] [--discard]   (capture, with dw)\n"
-    "           [--video FILE.mp4] [--crf N] [--no-audio]   (capture, with dw)\n"
-    "           [--at T] [--scale S|auto] [--watch]         (live show)\n"
-    "       qiv --storyboard FILE.png [--size WxH] [--quiet]\n"
-    "  dw            render every frame at 25 frames per second to vrxNNNNN.bmp files\n"
-    "                (exactly dw, and only as the first argument)\n"
-    "  --size WxH    preselect the first listed display mode of that size\n"
-    "  --mode N      preselect display mode N of the list, numbered from 0 as --list-modes shows it\n"
-    "  --aspect A    preselect the monitor aspect\n"
-    "  --windowed    run in a window; --fullscreen switches the display (default)\n"
-    "  --loop        loop the soundtrack\n"
-    "  --aa          4-sample anti-aliasing\n"
-    "  --run         start at once with these choices, without the dialog\n"
-    "  --list-modes  print the numbered display-mode list and exit\n"
-    "  --from T      with dw: capture from show time T (in patterns, 0 to 33.25)\n"
-    "  --to T        with dw: stop before show time T\n"
-    "  --quiet       with dw: no progress line\n"
-    "  --discard     with dw: render and read back every frame, write no files\n"
-    "  --video F     with dw: write one H.264 video with the soundtrack to F instead of\n"
-    "                BMP files (needs the ffmpeg program)\n"
-    "  --crf N       with --video: quality from 0 (lossless) to 51; 18 by default\n"
-    "  --no-audio    with --video: the picture only\n"
-    "  --storyboard F\n"
-    "                render one frame from the middle of every scene and write them as one\n"
-    "                labelled PNG picture to F (frames of 640x360 unless --size says)\n"
-    "  --at T        start the live show at show time T\n"
-    "  --scale S     draw the live show at S (0.25 to 1) times the window's size and scale the\n"
-    "                picture up; auto picks S to hold 24 frames per second (the default on a\n"
-    "                software rasteriser, 1 otherwise); captures always draw at full size\n"
-    "  --watch       rebuild a shader program when one of its files in data/glsl changes\n"
-    "keys while the show runs:\n"
-    "  Esc, q        quit\n"
-    "  Pause, Space  freeze the picture on the current moment; again to go on\n"
-    "  Page Up/Down, Up/Down\n"
-    "                one pattern back / forward; while frozen, a quarter row\n"
-    "  Left/Right    one bar (a quarter pattern) back / forward; while frozen, one row\n"
-    "  Home          back to the start\n"
-    "  f, F11, Alt+Enter\n"
-    "                full screen at the desktop's size, or back to the window\n"
-    "  m             mute or unmute; 9 / 0 (or - / +): volume down / up\n"
-    "  F12, s        save the picture as qiv-t<show time>.png in the working directory\n"
-    "  F5            rebuild every shader program from data/glsl\n"
-    "  F1            the time overlay, its key lines and the seek bar (click it to seek)\n";
+// ---- the list of options -----------------------------------------------
+// One entry per option drives the parser, --help, the manual page and the
+// shell completion (tools/docs writes the last two at build time), so an
+// option added here appears everywhere at once.
+
+// The headings options are listed under, in this order.
+enum OptionSection {
+    SECTION_SHOW,         // the dialog's presets and the live show
+    SECTION_CAPTURE,      // qiv dw
+    SECTION_VIDEO,        // qiv dw --video
+    SECTION_STORYBOARD,   // qiv --storyboard
+    SECTION_BENCHMARK,    // timing the show
+    SECTION_INFORMATION,  // print something and exit
+    SECTION_COUNT
+};
+extern const char* const optionSectionHeadings[SECTION_COUNT];
+
+enum OptionFlags {
+    OPT_FIRST_ONLY = 1,  // only as the first argument (dw)
+};
+
+struct CommandLineOption {
+    const char* name = nullptr;   // "--size", or "dw"
+    const char* alias = nullptr;  // another spelling ("-h"); null when none
+    const char* value = nullptr;  // the value's placeholder ("WxH"); null for a switch
+    OptionSection section = SECTION_SHOW;
+    int flags = 0;                // OPT_*
+    const char* help = nullptr;   // one paragraph: --help wraps it, the manual page fills it
+    // Records the option (and its value) in line; false refuses the value.
+    bool (*apply)(CommandLine* line, const char* value) = nullptr;
+    const char* refusal = nullptr;     // with "qiv: " before it, the reason for a missing or refused value
+    const char* completion = nullptr;  // what the shell offers for the value: words ("4:3 16:10 16:9"),
+                                       // "<file>" or "<file:png>"; null for nothing
+};
+
+extern const std::span<const CommandLineOption> commandLineOptions;
+
+// The forms of the command, for the usage lines and the manual's synopsis.
+struct CommandForm {
+    const char* synopsis;  // after "qiv "
+    const char* help;
+};
+extern const std::span<const CommandForm> commandForms;
+
+// The keys of the running show, for --help and the manual page.
+struct ShowKey {
+    const char* keys;
+    const char* effect;
+};
+extern const std::span<const ShowKey> showKeys;
+
+// "qiv 1.0.0", with the commit when built from a checkout: "qiv 1.0.0 (git 0123abcd4567)".
+const char* versionLine();
+
+// The entry named (or aliased) arg; null when none.
+const CommandLineOption* findCommandLineOption(const char* arg);
+
+// The usage lines printed after a refused command line.
+std::string usageText();
+// The whole --help text: the version, the usage, every option under its
+// heading, the keys; wrapped to fit width columns.
+std::string helpText(int width = 79);
 
 // Parses argv into `out`. Returns false with a one-line reason in `error`
 // (of errorSize bytes) for an unknown option, a malformed value, --size

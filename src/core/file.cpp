@@ -7,9 +7,23 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "core/error.h"
+
+// The installed data folder, relative to the program's folder and as
+// installed; CMake passes both from its install directories.
+#ifndef QIV_RELATIVE_DATA_DIR
+#define QIV_RELATIVE_DATA_DIR "../share/qiv/data"
+#endif
+#ifndef QIV_INSTALLED_DATA_DIR
+#define QIV_INSTALLED_DATA_DIR "/usr/local/share/qiv/data"
+#endif
+
+// ---- module state -----------------------------------------------------------
+const char* dataSearchProgramFolder = nullptr;
+const char* dataSearchInstalledFolder = QIV_INSTALLED_DATA_DIR;
 
 // ---- where data files are -----------------------------------------------------
 static constexpr char dataPrefix[] = "data/";
@@ -21,28 +35,55 @@ static bool isFolder(const char* path) {
 
 static bool underData(const char* path) { return std::strncmp(path, dataPrefix, sizeof dataPrefix - 1) == 0; }
 
-// The folder holding the executable, without a trailing slash; false when
-// it cannot be found.
-static bool executableFolder(char* out, int outSize) {
+// The folder holding the executable, without a trailing slash; "" when it
+// cannot be found.
+static std::string programFolder() {
+    if (dataSearchProgramFolder) return dataSearchProgramFolder;
     char exe[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (length <= 0) return false;
+    if (length <= 0) return "";
     exe[length] = 0;
     char* slash = std::strrchr(exe, '/');
-    if (!slash) return false;
+    if (!slash) return "";
     *slash = 0;
-    std::snprintf(out, static_cast<size_t>(outSize), "%s", exe[0] ? exe : "/");
-    return true;
+    return exe[0] ? exe : "/";
 }
 
-// True when a data path falls back to the folder beside the executable.
-static bool usesExecutableData(const char* path, char* folder, int folderSize) {
-    return underData(path) && !isFolder("data") && executableFolder(folder, folderSize);
+// The data folders in the order they are tried, and the first that exists.
+struct DataFolders {
+    std::string folders[4];  // "" for one that cannot be named or repeats an earlier one
+    const char* labels[4];   // how the message names each
+    int found;               // index of the one that serves every data file; -1 when none exists
+};
+
+static DataFolders searchDataFolders() {
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) std::snprintf(cwd, sizeof cwd, ".");
+    std::string program = programFolder();
+    DataFolders d{{std::string(cwd) + "/data"},
+                  {"", "beside the program", "installed with the program", "the installed data"},
+                  -1};
+    if (!program.empty()) {
+        d.folders[1] = program + "/data";
+        d.folders[2] = std::filesystem::path(program + "/" + QIV_RELATIVE_DATA_DIR).lexically_normal().string();
+    }
+    d.folders[3] = dataSearchInstalledFolder ? dataSearchInstalledFolder : "";
+    for (int k = 1; k < 4; ++k)
+        for (int j = 0; j < k; ++j)
+            if (d.folders[k] == d.folders[j]) d.folders[k].clear();
+    // The working directory's folder as a relative path, as the reads use it.
+    if (isFolder("data")) d.found = 0;
+    for (int k = 1; k < 4 && d.found < 0; ++k)
+        if (!d.folders[k].empty() && isFolder(d.folders[k].c_str())) d.found = k;
+    return d;
 }
 
 const char* resolveDataPath(const char* path, char* out, int outSize) {
-    char folder[PATH_MAX];
-    std::string resolved = usesExecutableData(path, folder, sizeof folder) ? std::string(folder) + "/" + path : path;
+    std::string resolved = path;
+    if (underData(path)) {
+        DataFolders d = searchDataFolders();
+        if (d.found > 0) resolved = d.folders[d.found] + "/" + (path + sizeof dataPrefix - 1);
+    }
     // A path too long for out is cut; opening it then fails and is reported.
     std::snprintf(out, static_cast<size_t>(outSize), "%s", resolved.c_str());
     return out;
@@ -62,25 +103,36 @@ std::FILE* findDataFile(const char* path) {
     return f;
 }
 
+// "a", "a or b", "a, b or c".
+static std::string listOr(const std::string* items, int count) {
+    std::string text;
+    for (int k = 0, listed = 0; k < count; ++k) {
+        if (items[k].empty()) continue;
+        int left = 0;
+        for (int j = k + 1; j < count; ++j) left += !items[j].empty();
+        text += (listed == 0 ? "" : left == 0 ? " or " : ", ") + items[k];
+        ++listed;
+    }
+    return text;
+}
+
 void describeDataSearch(const char* path, char* out, int outSize) {
-    char cwd[PATH_MAX], resolved[PATH_MAX], folder[PATH_MAX * 2];
+    char cwd[PATH_MAX], resolved[PATH_MAX];
     if (!getcwd(cwd, sizeof cwd)) std::snprintf(cwd, sizeof cwd, ".");
     resolveDataPath(path, resolved, sizeof resolved);
-    if (resolved[0] == '/')
-        std::snprintf(folder, sizeof folder, "%s", resolved);
-    else
-        std::snprintf(folder, sizeof folder, "%s/%s", cwd, resolved);
-    char* slash = std::strrchr(folder, '/');
-    *slash = 0;  // folder now names the folder, slash + 1 the file
-    char note[PATH_MAX + 40] = "";
-    if (isFolder(resolved)) std::snprintf(note, sizeof note, " (%s there is a folder)", slash + 1);
-    char beside[PATH_MAX];
-    if (usesExecutableData(path, beside, sizeof beside))
-        std::snprintf(out, static_cast<size_t>(outSize),
-                      "looked in %s%s, beside the program, as the working directory %s has no data folder",
-                      folder[0] ? folder : "/", note, cwd);
-    else
-        std::snprintf(out, static_cast<size_t>(outSize), "looked in %s%s", folder[0] ? folder : "/", note);
+    std::string file = resolved[0] == '/' ? resolved : std::string(cwd) + "/" + resolved;
+    size_t slash = file.rfind('/');
+    std::string folder = slash == 0 ? "/" : file.substr(0, slash);
+    std::string note = isFolder(resolved) ? " (" + file.substr(slash + 1) + " there is a folder)" : "";
+    std::string text = "looked in " + folder + note;
+    if (underData(path)) {
+        DataFolders d = searchDataFolders();
+        if (d.found < 0)
+            text = "no data folder: there is no " + listOr(d.folders, 4);
+        else if (d.found > 0)
+            text += std::string(", ") + d.labels[d.found] + ", as there is no " + listOr(d.folders, d.found);
+    }
+    std::snprintf(out, static_cast<size_t>(outSize), "%s", text.c_str());
 }
 
 // ---- reading ---------------------------------------------------------------------

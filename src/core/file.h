@@ -3,12 +3,24 @@
 // "error opening file: <path>", with a second line naming the folders
 // looked in.
 //
-// Where a data file is read from: a path under "data/" reads from the
-// working directory's data folder when the working directory has one, and
-// otherwise from the data folder beside the executable, so the program runs
-// from any folder. Other paths (absolute ones, or not under "data/") are read
-// as given. Every reader of data files goes through resolveDataPath.
+// Where a data file is read from: a path under "data/" reads from the first
+// of these folders that exists, which then serves every data file (a file
+// missing there is an error, never looked for in the next folder):
+//   1. data/ in the working directory,
+//   2. data/ beside the executable (the build tree),
+//   3. ../share/qiv/data from the executable's folder (an installed tree,
+//      wherever it was moved or unpacked),
+//   4. the data folder of the install prefix, compiled in.
+// Other paths (absolute ones, or not under "data/") are read as given.
+// Every reader of data files goes through resolveDataPath.
 #include <cstdio>
+
+// ---- module state ---------------------------------------------------------
+// The program's folder for the search (null: the executable's own folder)
+// and the install prefix's data folder (null: none). Tests point them at
+// folders of their own.
+extern const char* dataSearchProgramFolder;
+extern const char* dataSearchInstalledFolder;
 
 // Writes the path to open for `path` into out (outSize bytes) and returns out.
 const char* resolveDataPath(const char* path, char* out, int outSize);
@@ -17,9 +29,9 @@ const char* resolveDataPath(const char* path, char* out, int outSize);
 // it is missing, unreadable or a folder.
 std::FILE* findDataFile(const char* path);
 
-// The second line of a missing-file message: the folder looked in, or the
-// two folders when the working directory has no data folder, and whether a
-// folder stood where the file should be.
+// The second line of a missing-file message: the folder looked in, whether a
+// folder stood where the file should be, and the data folders tried before
+// it that do not exist (all of them when none does).
 void describeDataSearch(const char* path, char* out, int outSize);
 
 // The whole file in a new buffer (the caller frees it with std::free); its

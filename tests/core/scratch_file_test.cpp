@@ -97,22 +97,39 @@ TEST(FileReading, ReadsEveryByte) {
 
 namespace fs = std::filesystem;
 
-// Runs the test body in a fresh folder as the working directory (with a
-// data folder or not) and goes back afterwards.
+// A fresh tree for the data search: a working directory, a program folder
+// P/bin with P/share/qiv/data beside it as an install lays them out, and an
+// install prefix's data folder; the test body decides which data folders
+// exist. The working directory and the search's folders go back afterwards.
 struct DataFolder : testing::Test {
     fs::path saved = fs::current_path();
-    fs::path folder;
-    void enter(bool withData) {
-        folder = fs::path(testing::TempDir()) / ("qiv_cwd_" + std::to_string(getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(withData ? folder / "data" : folder);
-        fs::current_path(folder);
-        folder = fs::current_path();  // as getcwd spells it
+    fs::path root, work, program, installed;
+    fs::path folders[4];  // in the order they are tried
+    void SetUp() override {
+        captureMessages();
+        root = fs::path(testing::TempDir()) / ("qiv_search_" + std::to_string(getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "work");
+        fs::create_directories(root / "prefix/bin");
+        root = fs::canonical(root);  // as getcwd spells it
+        work = root / "work";
+        program = root / "prefix/bin";
+        installed = root / "installed/share/qiv/data";
+        folders[0] = work / "data";
+        folders[1] = program / "data";
+        folders[2] = root / "prefix/share/qiv/data";  // ../share/qiv/data from the program's folder
+        folders[3] = installed;
+        fs::current_path(work);
+        programFolder = program.string();
+        installedFolder = installed.string();
+        dataSearchProgramFolder = programFolder.c_str();
+        dataSearchInstalledFolder = installedFolder.c_str();
     }
-    void SetUp() override { captureMessages(); }
     void TearDown() override {
         fs::current_path(saved);
-        fs::remove_all(folder);
+        fs::remove_all(root);
+        dataSearchProgramFolder = nullptr;
+        dataSearchInstalledFolder = savedInstalled;
         messageBoxHook = nullptr;
         unsetenv("FUCK_KOLV");
     }
@@ -120,52 +137,76 @@ struct DataFolder : testing::Test {
         char out[4096];
         return resolveDataPath(path, out, sizeof out);
     }
+    std::string programFolder, installedFolder;
+    const char* savedInstalled = dataSearchInstalledFolder;
 };
 
-const fs::path besideProgram = fs::read_symlink("/proc/self/exe").parent_path();
-
-TEST_F(DataFolder, DataPathsResolveToTheWorkingDirectoryWhenItHasADataFolder) {
-    enter(true);
-    EXPECT_EQ(resolved("data/soundtrack.mp3"), "data/soundtrack.mp3");
-    EXPECT_EQ(resolved("data/glsl/blur.fs"), "data/glsl/blur.fs");
-}
-
-TEST_F(DataFolder, WithoutOneTheyResolveBesideTheProgramAndOtherPathsStayAsGiven) {
-    enter(false);
+TEST_F(DataFolder, TheFirstDataFolderThatExistsServesEveryFileAndTheMessageListsTheOnesTried) {
+    // Folders k and up exist, each with the soundtrack; "late.jpg" is only in
+    // the folders after the first, so reading it is an error (a file never
+    // comes from a later folder).
+    const std::string w = folders[0].string(), b = folders[1].string(), s = folders[2].string(),
+                      i = folders[3].string();
     struct Case {
-        const char* path;
-        std::string expected;
+        int first;  // the first existing folder; 4: none
+        std::string soundtrack;
+        std::string missing;  // the second line for data/late.jpg
     } cases[] = {
-        {"data/soundtrack.mp3", (besideProgram / "data/soundtrack.mp3").string()},
-        {"data/glsl/blur.fs", (besideProgram / "data/glsl/blur.fs").string()},
-        {"/tmp/data/x.jpg", "/tmp/data/x.jpg"},
-        {"textures/x.jpg", "textures/x.jpg"},
-        {"database.mp3", "database.mp3"},
+        {0, "data/soundtrack.mp3", "looked in " + w},
+        {1, b + "/soundtrack.mp3", "looked in " + b + ", beside the program, as there is no " + w},
+        {2, s + "/soundtrack.mp3",
+         "looked in " + s + ", installed with the program, as there is no " + w + " or " + b},
+        {3, i + "/soundtrack.mp3",
+         "looked in " + i + ", the installed data, as there is no " + w + ", " + b + " or " + s},
+        {4, "data/soundtrack.mp3", "no data folder: there is no " + w + ", " + b + ", " + s + " or " + i},
     };
-    for (const Case& c : cases) EXPECT_EQ(resolved(c.path), c.expected) << c.path;
+    for (const Case& c : cases) {
+        for (const fs::path& f : folders) fs::remove_all(f);
+        for (int k = c.first; k < 4; ++k) {
+            fs::create_directories(folders[k]);
+            std::fclose(std::fopen((folders[k] / "soundtrack.mp3").c_str(), "wb"));
+            if (k > c.first) std::fclose(std::fopen((folders[k] / "late.jpg").c_str(), "wb"));
+        }
+        EXPECT_EQ(resolved("data/soundtrack.mp3"), c.soundtrack) << c.first;
+        std::FILE* f = c.first < 4 ? findDataFile("data/soundtrack.mp3") : nullptr;
+        EXPECT_TRUE(c.first == 4 || f) << c.first;
+        if (f) std::fclose(f);
+        captureMessages();
+        EXPECT_EQ(openDataFile("data/late.jpg"), nullptr) << c.first;
+        EXPECT_EQ(lastMessage(), "error opening file: data/late.jpg\n" + c.missing);
+    }
 }
 
-TEST_F(DataFolder, MissingFilesAndFoldersNameWhereTheProgramLooked) {
-    // The first line is the fixed message; the second names the folders.
-    enter(true);
-    fs::create_directories(folder / "data/soundtrack.mp3");
+TEST_F(DataFolder, OtherPathsStayAsGivenAndAFolderInTheWayIsNamed) {
+    fs::create_directories(folders[1]);
+    for (const char* path : {"/tmp/data/x.jpg", "textures/x.jpg", "database.mp3"}) EXPECT_EQ(resolved(path), path);
+    EXPECT_EQ(resolved("data/glsl/blur.fs"), folders[1].string() + "/glsl/blur.fs");
+
+    // A folder where the file should be: the file cannot be read, and the
+    // message says why.
+    fs::create_directories(work / "data/soundtrack.mp3");
     int size = -1;
     EXPECT_EQ(readWholeFile("data/soundtrack.mp3", &size), nullptr);
     EXPECT_EQ(size, 0);
-    EXPECT_EQ(lastMessage(), "error opening file: data/soundtrack.mp3\nlooked in " + folder.string() +
+    EXPECT_EQ(lastMessage(), "error opening file: data/soundtrack.mp3\nlooked in " + work.string() +
                                  "/data (soundtrack.mp3 there is a folder)");
     EXPECT_EQ(fileSize("data/soundtrack.mp3"), 0);
-    EXPECT_EQ(openDataFile("data/soundtrack.mp3"), nullptr);
     EXPECT_EQ(findDataFile("data/soundtrack.mp3"), nullptr);
-    EXPECT_EQ(capturedMessages().size(), 3u);
+    EXPECT_EQ(capturedMessages().size(), 2u);
+}
 
-    fs::current_path(saved);
-    fs::remove_all(folder);
-    enter(false);
+TEST_F(DataFolder, TheProgramsOwnFolderIsTheExecutables) {
+    // Without the test's stand-in the search starts from /proc/self/exe: the
+    // test program in build/tests has no data beside it.
+    dataSearchProgramFolder = nullptr;
+    const fs::path tests = fs::read_symlink("/proc/self/exe").parent_path();
+    fs::create_directories(installed);
+    EXPECT_EQ(resolved("data/soundtrack.mp3"), installed.string() + "/soundtrack.mp3");
+    captureMessages();
     openDataFile("data/missing.jpg");
-    EXPECT_EQ(lastMessage(), "error opening file: data/missing.jpg\nlooked in " + (besideProgram / "data").string() +
-                                 ", beside the program, as the working directory " + folder.string() +
-                                 " has no data folder");
+    EXPECT_NE(lastMessage().find(", as there is no " + folders[0].string() + ", " + (tests / "data").string()),
+              std::string::npos)
+        << lastMessage();
 }
 
 }  // namespace

@@ -198,6 +198,9 @@ std::span<const char* const> pictureFiles();
 void writeEmbeddedMeshes(const std::string& path);  // art_meshes.cpp
 void writeTitlePicture(const std::string& path);    // art_title.cpp
 Image renderTitlePicture();                         // art_title.cpp
+// The program's icon: the title's composition on a square of size pixels, as PNG.
+void writeIcon(int size, const std::string& path);  // art_title.cpp
+void writePng(const std::string& path, const Image& image);  // art_contact.cpp: 8-bit RGB
 void writeContactSheet(const std::string& dataDir, const std::string& path);  // art_contact.cpp
 
 // Stops the program with a message on standard error (the build fails).

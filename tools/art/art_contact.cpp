@@ -128,7 +128,7 @@ static void putChunk(std::string& out, const char* type, const std::string& data
     putU32(out, static_cast<std::uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
 }
 
-static void writePng(const std::string& path, const Image& image) {
+void writePng(const std::string& path, const Image& image) {
     std::string raw;
     for (int y = 0; y < image.height; ++y) {
         raw += '\0';  // filter type none

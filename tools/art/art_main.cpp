@@ -4,6 +4,7 @@
 //   qiv_art meshes <file.cpp>                  the seven embedded meshes
 //   qiv_art title <file.cpp>                   the settings dialog's title picture
 //   qiv_art contact <data folder> <file.png>   a labelled sheet of every picture
+//   qiv_art icon <size> <file.png>             the program's icon, size x size
 //
 // Picture jobs are independent, so they run on up to two threads; each job
 // writes only its own files, and the bytes do not depend on the order.
@@ -44,12 +45,15 @@ int main(int argc, char** argv) {
         writeTitlePicture(argv[2]);
     } else if (command == "contact" && argc == 4) {
         writeContactSheet(argv[2], argv[3]);
+    } else if (command == "icon" && argc == 4 && std::atoi(argv[2]) >= 16 && std::atoi(argv[2]) <= 1024) {
+        writeIcon(std::atoi(argv[2]), argv[3]);
     } else {
         std::fprintf(stderr,
                      "usage: qiv_art pictures <data folder> [threads]\n"
                      "       qiv_art meshes <file.cpp>\n"
                      "       qiv_art title <file.cpp>\n"
-                     "       qiv_art contact <data folder> <file.png>\n");
+                     "       qiv_art contact <data folder> <file.png>\n"
+                     "       qiv_art icon <size 16-1024> <file.png>\n");
         return 2;
     }
     return 0;

@@ -1,39 +1,57 @@
 // The title picture of the settings dialog (320 x 100, 24-bit): "qiv" in
 // glowing letters over a night sky with a sunset band and a drifting swarm
-// of sparks, written as a C++ source defining titlePicture.
+// of sparks, written as a C++ source defining titlePicture; and the
+// program's icon, the same composition on a square.
 #include <cstdio>
 
 #include "art.h"
 
 constexpr int titleWidth = 320, titleHeight = 100;
 
-Image renderTitlePicture() {
-    Plane ink = makePlane(titleWidth, titleHeight);
+// The title's composition on a canvas of width x height: its lengths are
+// those of the 100-pixel-high title scaled by height / 100, the letters
+// shrink to fit a narrow canvas, the sparks keep their density.
+static Image renderTitleArt(int width, int height) {
+    const double k = height / 100.0;  // exactly 1 for the title
+    Plane ink = makePlane(width, height);
     FontFace* font = openFont(fontSansBold);
-    const double size = 84.0, spacing = 1.08;
+    const double spacing = 1.08;
+    double size = 84.0 * k, baseline = 68.0 * k;
+    const double full = textWidth(font, "qiv", size, spacing);
+    if (full > 0.86 * width) {
+        // Shrunk letters keep their middle (a quarter em above the baseline).
+        const double fit = 0.86 * width / full;
+        baseline -= 0.25 * size * (1.0 - fit);
+        size *= fit;
+    }
     const double w = textWidth(font, "qiv", size, spacing);
-    drawText(ink, font, "qiv", 0.5 * (titleWidth - w), 68.0, size, spacing);
+    drawText(ink, font, "qiv", 0.5 * (width - w), baseline, size, spacing);
     closeFont(font);
-    const Plane haloNear = blurPlane(ink, 3.0, false), haloFar = blurPlane(ink, 10.0, false);
+    const Plane haloNear = blurPlane(ink, 3.0 * k, false), haloFar = blurPlane(ink, 10.0 * k, false);
 
     // Backdrop: deep blue night, a low sunset band and scattered sparks.
-    Plane sparks = makePlane(titleWidth, titleHeight);
-    for (std::uint32_t k = 0; k < 140; ++k) {
-        const double t = hashUnit(k, 0u, 0u, 301u);
-        const double x = titleWidth * t, y = 74.0 - 40.0 * hashUnit(k, 1u, 0u, 301u) * detSin(pi * t) + 6.0 * detSin(9.0 * t);
-        const double b = 0.2 + 0.8 * detPow(hashUnit(k, 2u, 0u, 301u), 4.0);
+    Plane sparks = makePlane(width, height);
+    const std::uint32_t sparkCount = static_cast<std::uint32_t>(140.0 * width / (320.0 * k) + 0.5);
+    const int reach = static_cast<int>(2.0 * k + 0.5);
+    for (std::uint32_t n = 0; n < sparkCount; ++n) {
+        const double t = hashUnit(n, 0u, 0u, 301u);
+        const double x = width * t,
+                     y = k * (74.0 - 40.0 * hashUnit(n, 1u, 0u, 301u) * detSin(pi * t) + 6.0 * detSin(9.0 * t));
+        const double b = 0.2 + 0.8 * detPow(hashUnit(n, 2u, 0u, 301u), 4.0);
         const int px = static_cast<int>(x), py = static_cast<int>(y);
-        for (int dy = -2; dy <= 2; ++dy)
-            for (int dx = -2; dx <= 2; ++dx) {
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx) {
                 const int sx = px + dx, sy = py + dy;
-                if (sx < 0 || sy < 0 || sx >= titleWidth || sy >= titleHeight) continue;
+                if (sx < 0 || sy < 0 || sx >= width || sy >= height) continue;
                 const double ex = sx + 0.5 - x, ey = sy + 0.5 - y;
-                planeAt(sparks, sx, sy) += static_cast<float>(b * detExp(-(ex * ex + ey * ey) * 1.2));
+                planeAt(sparks, sx, sy) += static_cast<float>(b * detExp(-(ex * ex + ey * ey) * 1.2 / (k * k)));
             }
     }
-    Image picture = makeImage(titleWidth, titleHeight);
-    forEachPixel(titleWidth, titleHeight, [&](int x, int y, double u, double v) {
-        const double mist = 0.5 + 0.5 * tileFbm2(u, v, 4, 2, 4, 0.5, 302u);
+    // The mist tiles twice across the height and as often across the width as fits.
+    const int mistTiles = width >= 2 * height ? 4 : 2;
+    Image picture = makeImage(width, height);
+    forEachPixel(width, height, [&](int x, int y, double u, double v) {
+        const double mist = 0.5 + 0.5 * tileFbm2(u, v, mistTiles, 2, 4, 0.5, 302u);
         Rgb c = mixRgb(hexRgb(0x03040c), hexRgb(0x10163a), v * (0.6 + 0.4 * mist));
         const double band = detExp(-(v - 0.8) * (v - 0.8) * 180.0) * (0.6 + 0.4 * detExp(-(u - 0.5) * (u - 0.5) * 6.0));
         c = c + Rgb{0.55, 0.22, 0.12} * band + Rgb{1.0, 0.75, 0.45} * (0.35 * band * band * band);
@@ -45,6 +63,10 @@ Image renderTitlePicture() {
     });
     return picture;
 }
+
+Image renderTitlePicture() { return renderTitleArt(titleWidth, titleHeight); }
+
+void writeIcon(int size, const std::string& path) { writePng(path, renderTitleArt(size, size)); }
 
 void writeTitlePicture(const std::string& path) {
     const Image picture = renderTitlePicture();

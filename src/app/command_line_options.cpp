@@ -1,0 +1,308 @@
+// The list of options, the forms of the command and the keys, and the help
+// text made from them.
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "app/command_line.h"
+#include "app/settings_dialog.h"
+#include "app/version.h"
+
+// ---- value readers -----------------------------------------------------------
+// A whole decimal number of at most 5 digits, nothing else.
+static bool parseCount(const char* text, int* value) {
+    int length = static_cast<int>(std::strlen(text));
+    if (length == 0 || length > 5) return false;
+    for (int i = 0; i < length; ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    *value = std::atoi(text);
+    return true;
+}
+
+static bool parseSize(const char* text, int* width, int* height) {
+    const char* x = std::strchr(text, 'x');
+    if (!x) return false;
+    char left[16];
+    size_t leftLength = static_cast<size_t>(x - text);
+    if (leftLength >= sizeof left) return false;
+    std::memcpy(left, text, leftLength);
+    left[leftLength] = 0;
+    return parseCount(left, width) && parseCount(x + 1, height) && *width > 0 && *height > 0;
+}
+
+// A show time in patterns: a plain decimal number, at most 1000.
+static bool parseShowTime(const char* text, float* value) {
+    if (!*text) return false;
+    char* end = nullptr;
+    double v = std::strtod(text, &end);
+    if (*end != 0 || !(v >= -1000.0 && v <= 1000.0)) return false;
+    *value = static_cast<float>(v);
+    return true;
+}
+
+// A render scale: "auto" (0) or a plain decimal number from 0.25 to 1.
+static bool parseScale(const char* text, float* value) {
+    if (std::strcmp(text, "auto") == 0) {
+        *value = 0.0f;
+        return true;
+    }
+    char* end = nullptr;
+    double v = std::strtod(text, &end);
+    if (!*text || *end != 0 || !(v >= 0.25 && v <= 1.0)) return false;
+    *value = static_cast<float>(v);
+    return true;
+}
+
+static bool parseAspect(const char* text, int* index) {
+    *index = -1;
+    for (int k = 0; k < 3; ++k)
+        if (std::strcmp(text, aspectLineTexts[k]) == 0) *index = k;
+    return *index >= 0;
+}
+
+// A switch that sets one field.
+template <int CommandLine::*field, int to>
+static bool setField(CommandLine* line, const char*) {
+    line->*field = to;
+    return true;
+}
+
+// A show time that sets a time and its has-flag.
+template <float CommandLine::*time, int CommandLine::*given>
+static bool setShowTime(CommandLine* line, const char* value) {
+    line->*given = 1;
+    return parseShowTime(value, &(line->*time));
+}
+
+// ---- the list ------------------------------------------------------------------
+const char* const optionSectionHeadings[SECTION_COUNT] = {
+    "The dialog and the live show",
+    "Capture (qiv dw)",
+    "Video (qiv dw --video)",
+    "Storyboard",
+    "Benchmarking",
+    "Information",
+};
+
+static constexpr CommandLineOption optionTable[] = {
+    // The dialog and the live show.
+    {.name = "--size", .value = "WxH", .section = SECTION_SHOW,
+     .help = "preselect the first listed display mode of that size",
+     .apply = [](CommandLine* l, const char* v) { return parseSize(v, &l->width, &l->height); },
+     .refusal = "--size needs WxH, for example 1280x720", .completion = "640x360 1280x720 1920x1080"},
+    {.name = "--mode", .value = "N", .section = SECTION_SHOW,
+     .help = "preselect display mode N of the list, numbered from 0 as --list-modes shows it",
+     .apply = [](CommandLine* l, const char* v) { return parseCount(v, &l->modeIndex); },
+     .refusal = "--mode needs a mode number (see --list-modes)"},
+    {.name = "--aspect", .value = "4:3|16:10|16:9", .section = SECTION_SHOW,
+     .help = "preselect the monitor aspect",
+     .apply = [](CommandLine* l, const char* v) { return parseAspect(v, &l->aspectIndex); },
+     .refusal = "--aspect needs 4:3, 16:10 or 16:9", .completion = "4:3 16:10 16:9"},
+    {.name = "--windowed", .section = SECTION_SHOW, .help = "run in a window",
+     .apply = setField<&CommandLine::fullscreen, 0>},
+    {.name = "--fullscreen", .section = SECTION_SHOW,
+     .help = "switch the display to the chosen mode (the default)",
+     .apply = setField<&CommandLine::fullscreen, 1>},
+    {.name = "--loop", .section = SECTION_SHOW, .help = "loop the soundtrack",
+     .apply = setField<&CommandLine::loop, 1>},
+    {.name = "--aa", .section = SECTION_SHOW, .help = "4-sample anti-aliasing",
+     .apply = setField<&CommandLine::antiAlias, 1>},
+    {.name = "--run", .section = SECTION_SHOW, .help = "start at once with these choices, without the dialog",
+     .apply = setField<&CommandLine::run, 1>},
+    {.name = "--at", .value = "T", .section = SECTION_SHOW,
+     .help = "start the live show at show time T (in patterns, 0 to 33.25)",
+     .apply = setShowTime<&CommandLine::atTime, &CommandLine::hasAt>,
+     .refusal = "--at needs a show time in patterns, for example 13.25"},
+    {.name = "--scale", .value = "S|auto", .section = SECTION_SHOW,
+     .help = "draw the live show at S (0.25 to 1) times the window's size and scale the picture up; auto picks S "
+             "second by second to hold 24 frames per second (the default on a software rasteriser, 1 otherwise); "
+             "captures always draw at their full size",
+     .apply = [](CommandLine* l, const char* v) { return parseScale(v, &l->scale); },
+     .refusal = "--scale needs a factor from 0.25 to 1, or auto", .completion = "auto 0.5 0.75 1"},
+    {.name = "--watch", .section = SECTION_SHOW,
+     .help = "rebuild a shader program of the live show when one of its files in data/glsl changes; a program "
+             "that fails keeps the previous build running and shows its log",
+     .apply = setField<&CommandLine::watch, 1>},
+
+    // Capture.
+    {.name = "dw", .section = SECTION_CAPTURE, .flags = OPT_FIRST_ONLY,
+     .help = "render every frame at 25 frames per second of music time to vrxNNNNN.bmp files in the working "
+             "directory (exactly dw, and only as the first argument)",
+     .apply = setField<&CommandLine::captureMode, 1>},
+    {.name = "--from", .value = "T", .section = SECTION_CAPTURE,
+     .help = "capture from show time T (in patterns, 0 to 33.25)",
+     .apply = setShowTime<&CommandLine::fromTime, &CommandLine::hasFrom>,
+     .refusal = "--from needs a show time in patterns, for example 13.25"},
+    {.name = "--to", .value = "T", .section = SECTION_CAPTURE, .help = "stop before show time T",
+     .apply = setShowTime<&CommandLine::toTime, &CommandLine::hasTo>,
+     .refusal = "--to needs a show time in patterns, for example 13.25"},
+    {.name = "--quiet", .section = SECTION_CAPTURE, .help = "no progress line (for --storyboard too)",
+     .apply = setField<&CommandLine::quiet, 1>},
+    {.name = "--discard", .section = SECTION_CAPTURE, .help = "render and read back every frame, write no files",
+     .apply = setField<&CommandLine::discard, 1>},
+
+    // Video.
+    {.name = "--video", .value = "FILE", .section = SECTION_VIDEO,
+     .help = "write one H.264 video with the soundtrack to FILE instead of BMP files (needs the ffmpeg program)",
+     .apply = [](CommandLine* l, const char* v) { return *(l->videoPath = v) != 0; },
+     .refusal = "--video needs a file name, for example show.mp4", .completion = "<file:mp4>"},
+    {.name = "--crf", .value = "N", .section = SECTION_VIDEO,
+     .help = "the video's quality from 0 (lossless) to 51; 18 by default",
+     .apply = [](CommandLine* l, const char* v) { return parseCount(v, &l->crf) && l->crf <= 51; },
+     .refusal = "--crf needs a quality from 0 (lossless) to 51"},
+    {.name = "--no-audio", .section = SECTION_VIDEO, .help = "the picture only",
+     .apply = setField<&CommandLine::noAudio, 1>},
+
+    // Storyboard.
+    {.name = "--storyboard", .value = "FILE", .section = SECTION_STORYBOARD,
+     .help = "render one frame from the middle of every scene and write them as one labelled PNG picture to FILE "
+             "(frames of 640x360 unless --size or --mode says), with no window and no sound",
+     .apply = [](CommandLine* l, const char* v) { return *(l->storyboardPath = v) != 0; },
+     .refusal = "--storyboard needs a file name, for example storyboard.png", .completion = "<file:png>"},
+
+    // Information.
+    {.name = "--list-modes", .section = SECTION_INFORMATION, .help = "print the numbered display-mode list and exit",
+     .apply = setField<&CommandLine::listModes, 1>},
+    {.name = "--help", .section = SECTION_INFORMATION, .help = "print the options and keys and exit",
+     .apply = setField<&CommandLine::help, 1>},
+    {.name = "--version", .section = SECTION_INFORMATION, .help = "print the version and exit",
+     .apply = setField<&CommandLine::version, 1>},
+};
+
+// ---- checks of the list ----------------------------------------------------------
+static constexpr bool sameText(const char* a, const char* b) {
+    return a && b && std::string_view(a) == std::string_view(b);
+}
+
+static consteval bool optionsWellFormed() {
+    for (const CommandLineOption& o : optionTable) {
+        if (!o.name || !o.help || !o.apply) return false;
+        // Options start with a dash, the capture switch does not.
+        if ((o.name[0] == '-') == ((o.flags & OPT_FIRST_ONLY) != 0)) return false;
+        // An option with a value says why it refuses one.
+        if ((o.value != nullptr) != (o.refusal != nullptr)) return false;
+        if (o.completion && !o.value) return false;
+        for (const CommandLineOption& p : optionTable)
+            if (&o != &p && (sameText(o.name, p.name) || sameText(o.name, p.alias) || sameText(o.alias, p.alias)))
+                return false;
+    }
+    return true;
+}
+static_assert(optionsWellFormed(), "every option needs a unique name, help and a reader; a value needs a refusal");
+
+// Listed in heading order, so --help and the manual keep the list's order.
+static consteval bool optionsInSectionOrder() {
+    for (std::size_t k = 1; k < std::size(optionTable); ++k)
+        if (optionTable[k].section < optionTable[k - 1].section) return false;
+    return true;
+}
+static_assert(optionsInSectionOrder(), "list the options heading by heading");
+
+const std::span<const CommandLineOption> commandLineOptions = optionTable;
+
+// ---- forms and keys --------------------------------------------------------------
+static constexpr CommandForm formTable[] = {
+    {"[OPTION]...", "the settings dialog, then the show"},
+    {"dw [OPTION]...", "every frame to numbered BMP files, or to a video with --video"},
+    {"--storyboard FILE.png [OPTION]...", "one labelled picture of every scene"},
+};
+const std::span<const CommandForm> commandForms = formTable;
+
+static constexpr ShowKey keyTable[] = {
+    {"Esc, q", "quit"},
+    {"Pause, Space", "freeze the clock on the current moment; press again to go on"},
+    {"Page Up, Page Down, Up, Down",
+     "to the previous / next pattern boundary of the music; while frozen, step a quarter row back / forward"},
+    {"Left, Right",
+     "to the previous / next bar (a quarter pattern) boundary of the music; while frozen, step a row back / "
+     "forward"},
+    {"Home", "back to the start"},
+    {"f, F11, Alt+Enter", "full screen at the desktop's size, or back to the window"},
+    {"m", "mute or unmute"},
+    {"9, 0", "volume down / up in steps of 10 % (- and + too); the picture and the clock do not change"},
+    {"F12, s", "save the picture as shown, at the window's size, as qiv-t<show time>.png in the working directory "
+               "(never over an earlier one)"},
+    {"F5", "rebuild every shader program from data/glsl"},
+    {"F1", "show or hide the time overlay: show time with its pattern and row, the scene on screen, frames per "
+           "second, the render scale, the keys, and a seek bar with the scene windows marked (a click seeks "
+           "there); never drawn into captures or saved pictures"},
+};
+const std::span<const ShowKey> showKeys = keyTable;
+
+// ---- lookup and help text ----------------------------------------------------------
+const CommandLineOption* findCommandLineOption(const char* arg) {
+    for (const CommandLineOption& o : optionTable)
+        if (sameText(arg, o.name) || sameText(arg, o.alias)) return &o;
+    return nullptr;
+}
+
+const char* versionLine() {
+    static std::string line =
+        std::string("qiv ") + qivVersion + (qivCommit[0] ? std::string(" (git ") + qivCommit + ")" : "");
+    return line.c_str();
+}
+
+// Appends label, then text filled from column `indent` to `width`; the text
+// starts on the label's line when the label leaves room for it.
+static void appendEntry(std::string& out, const std::string& label, const char* text, int indent, int width) {
+    out += label;
+    int column = static_cast<int>(label.size());
+    if (column + 2 > indent) {
+        out += '\n';
+        column = 0;
+    }
+    bool lineStart = true;
+    for (const char* word = text; *word;) {
+        int length = static_cast<int>(std::strcspn(word, " "));
+        if (!lineStart && column + 1 + length > width) {
+            out += '\n';
+            column = 0;
+            lineStart = true;
+        }
+        if (lineStart) {
+            out.append(static_cast<size_t>(indent - column), ' ');
+            column = indent;
+        } else {
+            out += ' ';
+            ++column;
+        }
+        out.append(word, static_cast<size_t>(length));
+        column += length;
+        lineStart = false;
+        word += length;
+        while (*word == ' ') ++word;
+    }
+    out += '\n';
+}
+
+std::string usageText() {
+    std::string out;
+    for (const CommandForm& f : formTable) {
+        out += (&f == formTable ? "usage: qiv " : "       qiv ");
+        out += f.synopsis;
+        out += '\n';
+    }
+    out += "Run 'qiv --help' for the options and keys.\n";
+    return out;
+}
+
+std::string helpText(int width) {
+    constexpr int indent = 24;
+    std::string out = std::string(versionLine()) + ": a real-time audiovisual show\n\n";
+    for (const CommandForm& f : formTable)
+        appendEntry(out, std::string(&f == formTable ? "usage: qiv " : "       qiv ") + f.synopsis, f.help, 42, width);
+    for (int section = 0; section < SECTION_COUNT; ++section) {
+        bool headed = false;
+        for (const CommandLineOption& o : optionTable) {
+            if (o.section != section) continue;
+            if (!headed) out += std::string("\n") + optionSectionHeadings[section] + ":\n";
+            headed = true;
+            std::string label = std::string("  ") + (o.alias ? std::string(o.alias) + ", " : "") + o.name;
+            if (o.value) label += std::string(" ") + o.value;
+            appendEntry(out, label, o.help, indent, width);
+        }
+    }
+    out += "\nKeys while the show runs:\n";
+    for (const ShowKey& k : keyTable) appendEntry(out, std::string("  ") + k.keys, k.effect, indent, width);
+    return out;
+}
