@@ -18,6 +18,7 @@
 #include "core/file.h"
 #include "core/settings.h"
 #include "music/music.h"
+#include "platform/audio.h"
 #include "platform/platform.h"
 #include "render/render_state.h"
 #include "show/content.h"
@@ -61,6 +62,27 @@ static bool prepareCaptureOutput() {
     return true;
 }
 
+// A capture range that holds no frame of the show is refused before
+// anything is built: "--from 40: the show ends at 33.26", status 2.
+static bool checkCaptureRange() {
+    if (!commandLine.hasFrom && !commandLine.hasTo) return true;
+    if (commandLine.hasTo && captureEndFrame <= 0) {
+        std::fprintf(stderr, "qiv: --to %g: the show starts at %.2f\n", static_cast<double>(commandLine.toTime),
+                     static_cast<double>(captureFrameTime(0, soundtrackTempo)));
+        return false;
+    }
+    double streamMs = soundtrackLengthMilliseconds(soundtrackPath);
+    if (!commandLine.hasFrom || streamMs <= 0.0) return true;  // an unreadable soundtrack is reported later
+    int last = lastShowFrame(streamMs, soundtrackTempo);
+    if (captureFirstFrame <= last) return true;
+    double end = captureFrameTime(last, soundtrackTempo);
+    // Two decimals, unless they would round up to the time asked for.
+    int decimals = end + 0.005 >= commandLine.fromTime ? 4 : 2;
+    std::fprintf(stderr, "qiv: --from %g: the show ends at %.*f\n", static_cast<double>(commandLine.fromTime),
+                 decimals, end);
+    return false;
+}
+
 int runQiv(int argc, char** argv) {
     char reason[1024];
     if (!parseCommandLine(argc, argv, &commandLine, reason, sizeof reason)) return failCommandLine(reason);
@@ -77,6 +99,8 @@ int runQiv(int argc, char** argv) {
     if (commandLine.hasTo) captureEndFrame = captureFrameAt(commandLine.toTime, soundtrackTempo);
     captureQuiet = commandLine.quiet != 0;
     captureDiscard = commandLine.discard != 0;
+    audioQuiet = commandLine.quiet != 0;
+    if (captureMode && !checkCaptureRange()) return 2;
     if (!prepareCaptureOutput()) return 1;
 
     if (!initPlatformVideo()) {
@@ -134,9 +158,13 @@ int runQiv(int argc, char** argv) {
         endLiveFrame();
     }
 
+    // A capture that stopped before the end of its range (not for a failed
+    // encoder, which said so) is incomplete: it says where, and fails.
+    bool interrupted = captureMode && !captureRangeEnded && !(videoPath && captureFailed);
     if (captureMode) finishCapture();
+    if (interrupted) reportCaptureInterrupted();
     stopMusic();
     closeShowWindow();
     shutdownPlatform();
-    return captureFailed ? 1 : 0;  // a capture with missing files is not a success
+    return captureFailed || interrupted ? 1 : 0;  // a capture with missing files is not a success
 }

@@ -157,7 +157,8 @@ bool applyCommandLinePresets(const CommandLine* line, SettingsDialog* dialog, ch
         std::snprintf(error, errorSize, "qiv: the display offers no mode for full screen; add --windowed");
         return false;
     }
-    if (line->aspectIndex >= 0) dialog->selectedAspect = line->aspectIndex;
+    followDialogAspect(dialog);  // the mode may have changed; --aspect always wins
+    if (line->aspectIndex >= 0) dialog->selectedAspect = line->aspectIndex, dialog->aspectChosen = 1;
     if (line->loop > 0) dialog->loopChecked = 1;
     if (line->antiAlias > 0) dialog->antiAliasChecked = 1;
     return true;

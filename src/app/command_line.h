@@ -15,7 +15,7 @@ struct CommandLine {
     int loop = 0;              // --loop
     int antiAlias = 0;         // --aa
     int run = 0;               // --run: skip the dialog as if Run were pressed
-    int help = 0;              // --help
+    int help = 0;              // --help or -h
     int version = 0;           // --version
     int listModes = 0;         // --list-modes
     // Capture ranges and live start, in show time (patterns).

@@ -95,7 +95,8 @@ static constexpr CommandLineOption optionTable[] = {
      .apply = [](CommandLine* l, const char* v) { return parseCount(v, &l->modeIndex); },
      .refusal = "--mode needs a mode number (see --list-modes)"},
     {.name = "--aspect", .value = "4:3|16:10|16:9", .section = SECTION_SHOW,
-     .help = "preselect the monitor aspect",
+     .help = "the monitor aspect; by default the nearest to the frame (capture), the window, or the "
+             "desktop (full screen)",
      .apply = [](CommandLine* l, const char* v) { return parseAspect(v, &l->aspectIndex); },
      .refusal = "--aspect needs 4:3, 16:10 or 16:9", .completion = "4:3 16:10 16:9"},
     {.name = "--windowed", .section = SECTION_SHOW, .help = "run in a window",
@@ -163,7 +164,7 @@ static constexpr CommandLineOption optionTable[] = {
     // Information.
     {.name = "--list-modes", .section = SECTION_INFORMATION, .help = "print the numbered display-mode list and exit",
      .apply = setField<&CommandLine::listModes, 1>},
-    {.name = "--help", .section = SECTION_INFORMATION, .help = "print the options and keys and exit",
+    {.name = "--help", .alias = "-h", .section = SECTION_INFORMATION, .help = "print the options and keys and exit",
      .apply = setField<&CommandLine::help, 1>},
     {.name = "--version", .section = SECTION_INFORMATION, .help = "print the version and exit",
      .apply = setField<&CommandLine::version, 1>},

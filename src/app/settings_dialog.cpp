@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/error.h"
+#include "core/run_state.h"
 #include "core/settings.h"
 #include "platform/platform.h"
 
@@ -29,13 +30,24 @@ static int firstShownLine(const SettingsDialog* dialog, int width, int height) {
     return -1;
 }
 
+void followDialogAspect(SettingsDialog* dialog) {
+    if (dialog->aspectChosen || dialog->selectedMode < 0 || dialog->selectedMode >= dialog->modeCount) return;
+    const DialogModeLine& m = dialog->modes[dialog->selectedMode];
+    bool wholeMonitor = dialog->fullscreenChecked && !captureMode && dialog->desktopWidth > 0;
+    int line = wholeMonitor ? nearestAspectIndex(dialog->desktopWidth, dialog->desktopHeight)
+                            : nearestAspectIndex(m.width, m.height);
+    if (line >= 0) dialog->selectedAspect = line;
+}
+
 void setDialogFullscreen(SettingsDialog* dialog, int checked) {
     dialog->fullscreenChecked = checked ? 1 : 0;
     int line = dialog->selectedMode;
-    if (modeLineShown(dialog, line)) return;
-    bool listed = line >= 0 && line < dialog->modeCount;
-    int sameSize = listed ? firstShownLine(dialog, dialog->modes[line].width, dialog->modes[line].height) : -1;
-    dialog->selectedMode = sameSize >= 0 ? sameSize : firstShownLine(dialog, 0, 0);
+    if (!modeLineShown(dialog, line)) {
+        bool listed = line >= 0 && line < dialog->modeCount;
+        int sameSize = listed ? firstShownLine(dialog, dialog->modes[line].width, dialog->modes[line].height) : -1;
+        dialog->selectedMode = sameSize >= 0 ? sameSize : firstShownLine(dialog, 0, 0);
+    }
+    followDialogAspect(dialog);
 }
 
 // Moves the selection of a list by one shown line; the first key into a
@@ -64,10 +76,14 @@ int pressDialogKey(SettingsDialog* dialog, DialogKey key) {
         case DIALOG_KEY_UP:
         case DIALOG_KEY_DOWN: {
             int step = key == DIALOG_KEY_UP ? -1 : 1;
-            if (dialog->focused == CONTROL_MODES) moveModeSelection(dialog, step);
+            if (dialog->focused == CONTROL_MODES) {
+                moveModeSelection(dialog, step);
+                followDialogAspect(dialog);
+            }
             if (dialog->focused == CONTROL_ASPECT) {
                 int aspect = dialog->selectedAspect < 0 ? 0 : dialog->selectedAspect + step;
                 dialog->selectedAspect = aspect < 0 ? 0 : aspect > 2 ? 2 : aspect;
+                dialog->aspectChosen = 1;
             }
             return -1;
         }
@@ -112,6 +128,10 @@ void initSettingsDialog(SettingsDialog* dialog) {
     if (dialog->modeCount == 0) fatalErrorf("Could not find any suitable display modes");
     dialog->selectedMode = firstShownLine(dialog, 0, 0);
     dialog->selectedAspect = 0;
+    dialog->aspectChosen = 0;
+    dialog->desktopWidth = dialog->desktopHeight = 0;
+    getDesktopSize(&dialog->desktopWidth, &dialog->desktopHeight);
+    followDialogAspect(dialog);
 }
 
 int pressRunButton(const SettingsDialog* dialog) {

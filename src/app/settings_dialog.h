@@ -30,6 +30,8 @@ struct SettingsDialog {
     int modeCount;
     int selectedMode;    // line of the mode list, -1 when none
     int selectedAspect;  // line of the aspect list: 0 "4:3", 1 "16:10", 2 "16:9"; -1 none
+    int aspectChosen;    // picked by hand or by --aspect: it no longer follows the mode
+    int desktopWidth, desktopHeight;  // the desktop's size; 0 when there is none
     int fullscreenChecked;
     int loopChecked;
     int antiAliasChecked;
@@ -49,10 +51,18 @@ bool displayModePasses(const DisplayMode& mode, bool filterLifted);
 
 // Fills the lists as the dialog opens: every display mode of at least 32
 // bits per pixel that lies between 640 x 360 and 1920 x 1200 (any size when
-// FUCK_KOLV exists), the first shown one selected; "4:3" selected;
-// "Fullscreen" checked; the mode list focused. No suitable mode: "Could not
-// find any suitable display modes".
+// FUCK_KOLV exists), the first shown one selected; the aspect line that
+// follows it (followDialogAspect); "Fullscreen" checked; the mode list
+// focused. No suitable mode: "Could not find any suitable display modes".
 void initSettingsDialog(SettingsDialog* dialog);
+
+// Until an aspect line is chosen, the aspect list follows the mode list and
+// "Fullscreen": it selects the line nearest to the width:height of what the
+// picture fills. A capture's frames and a window: the selected mode's size;
+// the live show full screen: the desktop's (the monitor's own shape, whatever
+// mode it is switched to), or the mode's when there is no desktop. Nothing
+// changes while no mode line is selected.
+void followDialogAspect(SettingsDialog* dialog);
 
 // Whether a line of the mode list is shown: every line while "Fullscreen"
 // is unticked, only the display's own modes while it is ticked.
@@ -60,11 +70,13 @@ bool modeLineShown(const SettingsDialog* dialog, int line);
 
 // Ticks or unticks "Fullscreen". A selected line that is no longer shown
 // gives way to the first shown line of the same size, else to the first
-// shown line (-1 when there is none).
+// shown line (-1 when there is none). The aspect follows.
 void setDialogFullscreen(SettingsDialog* dialog, int checked);
 
 // A key pressed in the dialog: Tab and Shift+Tab move between the controls,
-// the arrows move the selection of a focused list among its shown lines,
+// the arrows move the selection of a focused list among its shown lines
+// (an arrow in the aspect list chooses the aspect; in the mode list the
+// aspect follows),
 // Space toggles a focused box or presses a focused button, Enter presses
 // Run (the default button), Esc does nothing. Returns 1 for Run, 0 for Exit
 // and -1 while the dialog stays open.

@@ -85,6 +85,7 @@ static int drawDialog(SettingsDialog* dialog, GLuint picture, bool scrollToSelec
             if (listLine(dialog->modes[k].text, selected)) {
                 dialog->selectedMode = k;
                 dialog->focused = CONTROL_MODES;
+                followDialogAspect(dialog);
             }
             if (selected && scrollToSelection) ImGui::SetScrollHereY();
             ImGui::PopID();
@@ -97,6 +98,7 @@ static int drawDialog(SettingsDialog* dialog, GLuint picture, bool scrollToSelec
         for (int k = 0; k < 3; ++k)
             if (listLine(aspectLineTexts[k], dialog->selectedAspect == k)) {
                 dialog->selectedAspect = k;
+                dialog->aspectChosen = 1;
                 dialog->focused = CONTROL_ASPECT;
             }
         ImGui::EndListBox();

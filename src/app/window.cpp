@@ -102,11 +102,14 @@ void closeShowWindow() {
     if (restore != 0) warningf("Error restoring display mode: %s", "DISP_CHANGE_FAILED");
 }
 
-// The surface the monitor aspect describes: what the picture's pixel shape
-// is worked out from (see pictureViewport).
-static void setAspectReference(int width, int height) {
+// The surface the picture now fills, which the monitor aspect describes and
+// the picture's pixel shape is worked out from (see pictureViewport). Until
+// an aspect is chosen (by hand or --aspect) it is the line nearest to that
+// surface, as the dialog picks it at the start.
+static void fillSurface(int width, int height) {
     aspectReferenceWidth = width;
     aspectReferenceHeight = height;
+    if (!settingsDialog.aspectChosen) setMonitorAspect(nearestAspectIndex(width, height));
 }
 
 void beginLiveWindow() {
@@ -114,7 +117,10 @@ void beginLiveWindow() {
     windowedHeight = screenHeight;
     windowWidth = screenWidth;
     windowHeight = screenHeight;
-    setAspectReference(screenWidth, screenHeight);
+    // The dialog chose the aspect for this surface already (for the desktop
+    // when full screen, whose mode fills the monitor).
+    aspectReferenceWidth = screenWidth;
+    aspectReferenceHeight = screenHeight;
     setWindowResizable(showWindow, true);
 }
 
@@ -126,8 +132,8 @@ void toggleShowFullscreen() {
         return;
     }
     int width = windowedWidth, height = windowedHeight;
-    if (toFullscreen && !desktopSize(&width, &height)) width = windowedWidth, height = windowedHeight;
-    setAspectReference(width, height);
+    if (toFullscreen && !getDesktopSize(&width, &height)) width = windowedWidth, height = windowedHeight;
+    fillSurface(width, height);
     showPlatformCursor(!toFullscreen || timeOverlayShown);
 }
 

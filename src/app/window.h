@@ -25,5 +25,6 @@ void loadWindowEntryPoints();
 void beginLiveWindow();
 // f, F11, Alt+Enter: full screen at the desktop's size (no change of display
 // mode), or back to a window of the size it had. The picture's pixel shape
-// is then worked out for the desktop, or for that window.
+// is then worked out for the desktop, or for that window, and without a
+// chosen aspect the line is the one nearest to it.
 void toggleShowFullscreen();

@@ -27,6 +27,10 @@ int captureEndFrame = INT_MAX;
 bool captureDiscard = false;
 bool captureQuiet = false;
 bool captureFailed = false;
+bool captureRangeEnded = false;
+static int lastFrameRun = -1;  // the frame last passed to the progress report, and its time
+static float lastFrameRunTime = 0.0f;
+static bool videoEncoded = false;  // the video was finished by its encoder
 static unsigned char* captureBuffer = nullptr;  // headers and pixels of one file, kept between frames
 static std::size_t captureBufferSize = 0;
 
@@ -187,6 +191,8 @@ static void formatDuration(double seconds, char* out, int size) {
 }
 
 void reportCaptureProgress(int frame, float t, int lastFrame) {
+    lastFrameRun = frame;
+    lastFrameRunTime = t;
     if (captureQuiet) return;
     // A storyboard is one phase from frame 0: its range start moves from
     // panel to panel.
@@ -227,8 +233,30 @@ void reportCaptureProgress(int frame, float t, int lastFrame) {
 
 void finishCapture() {
     finishCaptureProgress();
-    if (videoPath && !finishVideo()) captureFailed = true;
+    if (videoPath) {
+        videoEncoded = finishVideo();
+        if (!videoEncoded) captureFailed = true;
+    }
     if (storyboardPath && !finishStoryboard()) captureFailed = true;
+}
+
+void reportCaptureInterrupted() {
+    if (lastFrameRun < 0) {
+        std::fprintf(stderr, "qiv: interrupted before the first frame: no frame was captured\n");
+        return;
+    }
+    char where[96];
+    std::snprintf(where, sizeof where, "qiv: interrupted at frame %d (t = %.3f)", lastFrameRun,
+                  static_cast<double>(lastFrameRunTime));
+    if (lastFrameRun < captureFirstFrame && !storyboardPath)
+        std::fprintf(stderr, "%s, before the range: no frame was captured\n", where);
+    else if (videoPath && videoEncoded)
+        std::fprintf(stderr, "%s: the video holds %d frames and is playable\n", where, videoFramesEncoded());
+    else if (!videoPath && !storyboardPath && !captureDiscard && !captureFailed)
+        std::fprintf(stderr, "%s: files up to vrx%05d.bmp are whole\n", where, lastFrameRun);
+    else
+        std::fprintf(stderr, "%s\n", where);  // what was (not) kept is said above
+    std::fflush(stderr);
 }
 
 void finishCaptureProgress() {

@@ -16,6 +16,7 @@ extern int captureEndFrame;     // first frame not captured; a huge value when o
 extern bool captureDiscard;     // read every frame back but write no file
 extern bool captureQuiet;       // no progress line
 extern bool captureFailed;      // a file could not be written: no more are, and the exit status is 1
+extern bool captureRangeEnded;  // the last frame of the range was run (set by the director)
 
 // Pattern time t of capture frame n (40 ms per frame, the director's 0.25
 // pattern offset included), as the director computes it.
@@ -44,9 +45,18 @@ void finishCapture();
 // that writing it would meet (EISDIR for a folder).
 int outputFileError(const char* path);
 
+// After a capture that stopped before the end of its range (Ctrl+C,
+// SIGTERM, closing the window), and after finishCapture: one line on
+// stderr, "interrupted at frame N (t = ...)", saying what was kept: "files
+// up to vrxN.bmp are whole", or that the video holds its frames and is
+// playable. The run then ends with status 1.
+void reportCaptureInterrupted();
+
 // One line of progress on stderr for frame n at show time t: rewritten in
 // place on a terminal, a plain line every few seconds otherwise. Frames
 // before captureFirstFrame are reported as the fast-forward to the range.
+// Every frame run is passed here, --quiet or not (the last one is where an
+// interrupted run stopped).
 void reportCaptureProgress(int frame, float t, int lastFrame);
 // Ends the progress line.
 void finishCaptureProgress();

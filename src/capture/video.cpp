@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -200,6 +201,51 @@ static int stopEncoder() {
     return status;
 }
 
+// Whether the file is a whole mp4: its top-level boxes run exactly to the
+// end of the file and include the index ("moov", written last). An encoder
+// that stopped part-way leaves the picture data without it, which no player
+// opens.
+static bool playableMp4(const char* path) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    bool index = false, whole = false;
+    unsigned long long at = 0;
+    unsigned char h[16];
+    for (;;) {
+        size_t got = std::fread(h, 1, 8, f);
+        if (got == 0 && std::feof(f)) {
+            whole = at > 0;
+            break;
+        }
+        if (got != 8) break;
+        unsigned long long size = (0ull + h[0]) << 24 | (0ull + h[1]) << 16 | (0ull + h[2]) << 8 | h[3];
+        if (size == 1) {
+            if (std::fread(h + 8, 1, 8, f) != 8) break;
+            size = 0;
+            for (int k = 8; k < 16; ++k) size = size << 8 | h[k];
+        } else if (size == 0) {
+            break;  // "to the end of the file": only a file still being written ends so
+        }
+        if (size < 8) break;
+        index = index || std::memcmp(h + 4, "moov", 4) == 0;
+        at += size;
+        if (at > static_cast<unsigned long long>(LLONG_MAX) || fseeko(f, static_cast<off_t>(at), SEEK_SET) != 0) break;
+    }
+    std::fclose(f);
+    return whole && index;
+}
+
+// What the encoder left, after it failed: kept when playable, else removed
+// (a broken file would pass for a video). Returns how it ends the message.
+static std::string keepOrRemoveOutput() {
+    struct stat st;
+    if (stat(videoPath, &st) != 0) return std::string(videoPath) + " was not written";
+    if (playableMp4(videoPath)) return std::string(videoPath) + " is playable but may lack frames";
+    if (std::remove(videoPath) != 0)
+        return std::string(videoPath) + " is not playable and could not be removed: " + std::strerror(errno);
+    return std::string(videoPath) + " was not playable and is removed";
+}
+
 static void reportEncoderStop(int status, const char* when) {
     char how[64];
     if (WIFEXITED(status))
@@ -209,9 +255,9 @@ static void reportEncoderStop(int status, const char* when) {
     else
         std::snprintf(how, sizeof how, "unexpectedly");
     std::string messages = encoderMessages();
+    std::string output = keepOrRemoveOutput();
     finishCaptureProgress();
-    warningf("the video encoder (ffmpeg) stopped %s %s:%s\n%s %s", how, when, messages.c_str(), videoPath,
-             videoBytesWritten() > 0 ? "may be incomplete" : "was not written");
+    warningf("the video encoder (ffmpeg) stopped %s %s:%s\n%s", how, when, messages.c_str(), output.c_str());
 }
 
 // Writes all of it, going on after interruptions. Returns 0 or the errno.
@@ -278,6 +324,8 @@ bool finishVideo() {
     reportEncoderStop(status, when);
     return false;
 }
+
+int videoFramesEncoded() { return encoder.frames; }
 
 long long videoBytesWritten() {
     struct stat st;

@@ -8,7 +8,8 @@
 //
 // An interrupted run (Ctrl+C, SIGTERM, closing the window) ends the
 // encoder's input, and the encoder finishes a playable file of the frames
-// so far. The encoder runs in its own process group, so a Ctrl+C at the
+// so far. When the encoder fails, what it left is removed unless it is a
+// playable mp4. The encoder runs in its own process group, so a Ctrl+C at the
 // terminal reaches only this program.
 
 // ---- the video of a capture (set from the command line) -------------------
@@ -33,3 +34,5 @@ bool finishVideo();
 
 // The size of the output file so far, for the progress line.
 long long videoBytesWritten();
+// Pictures the encoder has taken.
+int videoFramesEncoded();

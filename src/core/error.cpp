@@ -1,6 +1,10 @@
 // The one error-reporting path: message box, then (for fatal errors) the
 // show window is closed, the display restored and the process ends with 1.
+// A fatal error's text also goes to stderr.
 #include "core/error.h"
+
+#include <signal.h>
+#include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -15,8 +19,23 @@ void (*fatalCleanupHook)() = nullptr;
 
 bool errorOverrideSet() { return std::getenv("FUCK_KOLV") != nullptr; }
 
+// While the box waits for OK its own loop runs, which never looks at our
+// events: SIGINT or SIGTERM then end the program at once, failed, so that a
+// script or a service manager is not kept waiting for a click.
+static void endOnSignal(int) { _exit(1); }
+
 void fatalError(const char* text) {
-    showMessageBox(text, MESSAGE_BOX_ERROR);
+    // Also on stderr, for scripts and logs (the box may be seen by no one).
+    std::fprintf(stderr, "qiv: %s\n", text);
+    std::fflush(stderr);
+    struct sigaction endNow = {}, previousInt, previousTerm;
+    endNow.sa_handler = endOnSignal;
+    sigemptyset(&endNow.sa_mask);
+    sigaction(SIGINT, &endNow, &previousInt);
+    sigaction(SIGTERM, &endNow, &previousTerm);
+    showMessageBoxWindow(text, MESSAGE_BOX_ERROR);
+    sigaction(SIGINT, &previousInt, nullptr);
+    sigaction(SIGTERM, &previousTerm, nullptr);
     if (errorOverrideSet()) return;
     if (fatalCleanupHook) fatalCleanupHook();
     std::exit(1);

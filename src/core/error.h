@@ -1,9 +1,11 @@
 #pragma once
 // The one way the program reports a problem: a message box captioned "qiv".
-// A fatal error then closes the show window, restores the display mode and
-// exits with status 1, so that scripts see the failure, unless the
-// environment variable FUCK_KOLV exists (any value), in which case it returns
-// to the caller.
+// A fatal error also prints "qiv: <text>" on stderr, then closes the show
+// window, restores the display mode and exits with status 1, so that
+// scripts see the failure, unless the environment variable FUCK_KOLV exists
+// (any value), in which case it returns to the caller. SIGINT or SIGTERM
+// while its box is up end the program with status 1. Without a display the
+// box is left out.
 
 // Run by a fatal error before the process ends: the window code sets it to
 // close the show window and restore the display mode.

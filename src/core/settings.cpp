@@ -1,6 +1,8 @@
 // The settings chosen before the show starts.
 #include "core/settings.h"
 
+#include <cmath>
+
 // ---- settings ---------------------------------------------------------------
 int fullscreen = 1;
 int loopMusic = 0;
@@ -22,4 +24,14 @@ bool setMonitorAspect(int aspectIndex) {
     monitorAspect = aspectTable[aspectIndex];
     pictureHeightFraction = static_cast<float>(static_cast<double>(monitorAspect) / 1.7777777777777777);
     return true;
+}
+
+int nearestAspectIndex(int width, int height) {
+    if (width <= 0 || height <= 0) return -1;
+    double ratio = static_cast<double>(width) / height;
+    int nearest = 0;
+    for (int k = 1; k < 3; ++k)
+        if (std::fabs(std::log(ratio / aspectTable[k])) < std::fabs(std::log(ratio / aspectTable[nearest])))
+            nearest = k;
+    return nearest;
 }

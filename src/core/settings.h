@@ -32,3 +32,10 @@ extern int aspectReferenceHeight;
 // (0 "4:3", 1 "16:10", 2 "16:9"). Returns false for any other index and
 // leaves both unchanged.
 bool setMonitorAspect(int aspectIndex);
+
+// The aspect index (0 "4:3", 1 "16:10", 2 "16:9") nearest to a width:height
+// (by the ratio of the two ratios, so 5:4 is 4:3 and 21:9 is 16:9); -1 when
+// either side is not positive. The default wherever no aspect is chosen: a
+// capture's frames and a window have square pixels, and full screen fills
+// the whole monitor.
+int nearestAspectIndex(int width, int height);

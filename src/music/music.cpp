@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/error.h"
@@ -110,6 +112,18 @@ void stopMusic() {
 }
 
 double streamLengthMilliseconds() { return audioStreamFrames() * 1000.0 / audioRate; }
+
+double soundtrackLengthMilliseconds(const char* path) {
+    std::FILE* f = findDataFile(path);
+    if (!f) return 0.0;
+    std::fclose(f);
+    int size = 0;
+    unsigned char* bytes = readWholeFile(path, &size);
+    std::int64_t frames = 0;
+    bool measured = measureAudioStream(bytes, size, &frames);
+    std::free(bytes);
+    return measured ? frames * 1000.0 / audioRate : 0.0;
+}
 
 const char* soundErrorText(int code) {
     if (code < 0 || code >= soundErrorCount) return "Unknown error";

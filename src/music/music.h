@@ -21,6 +21,10 @@ void toggleMusicMute();
 
 // Length of the loaded stream in milliseconds (0 before startMusic).
 double streamLengthMilliseconds();
+// Length of the soundtrack at `path` in milliseconds, decoded apart from the
+// player (before anything is started); 0 when it cannot be read or decoded
+// (startMusic then reports why).
+double soundtrackLengthMilliseconds(const char* path);
 const char* soundErrorText(int code);
 
 // The stream's notification: a call with null `data` is the end of the

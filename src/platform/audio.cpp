@@ -23,6 +23,7 @@
 // is paused or closed, read-only otherwise.
 static SDL_AudioDeviceID device = 0;
 static bool silentOutput = false;
+bool audioQuiet = false;
 static std::int16_t* samples = nullptr;  // interleaved stereo
 static std::int64_t frameCount = 0;
 static bool loopStream = false;
@@ -145,7 +146,7 @@ int openAudioOutput() {
     std::snprintf(why, sizeof why, "%s", SDL_GetError());
     if (!openDevice("dummy")) return 3;
     silentOutput = true;
-    std::fprintf(stderr, "qiv: no audio device (%s); the show plays without sound\n", why);
+    if (!audioQuiet) std::fprintf(stderr, "qiv: no audio device (%s); the show plays without sound\n", why);
     std::fflush(stderr);
     return 0;
 }
@@ -274,6 +275,15 @@ bool loadAudioStream(const unsigned char* bytes, int size, bool loop, char* reas
     holdAtCursor();
     endReported = false;
     unlockPlayer();
+    return true;
+}
+
+bool measureAudioStream(const unsigned char* bytes, int size, std::int64_t* frames) {
+    if (!bytes || size <= 0) return false;
+    std::int16_t* decoded = nullptr;
+    char reason[256];
+    if (!decodeMp3(bytes, size, &decoded, frames, reason, sizeof reason)) return false;
+    std::free(decoded);
     return true;
 }
 

@@ -18,11 +18,15 @@ constexpr int spectrumBins = 512;         // magnitudes it returns
 // sound error texts) when even the silent output fails.
 int openAudioOutput();
 bool audioOutputSilent();  // true after the fallback to the silent output
+extern bool audioQuiet;    // no line on stderr for that fallback (--quiet)
 
 // Decodes the whole mp3 in bytes[0, size) and makes it the stream, at frame 0,
 // paused. Returns false with a short reason in `reason` when the bytes are
 // empty, hold no mp3 audio, are truncated or corrupt, or memory runs out.
 bool loadAudioStream(const unsigned char* bytes, int size, bool loop, char* reason, int reasonSize);
+// The number of frames that loadAudioStream would make of the same bytes;
+// false when it would refuse them.
+bool measureAudioStream(const unsigned char* bytes, int size, std::int64_t* frames);
 
 // Called once on the audio thread each time a stream without the loop flag
 // runs out. It must only do something thread-safe (an atomic add).

@@ -118,6 +118,14 @@ bool getDisplayMode(int n, DisplayMode* mode) {
     return true;
 }
 
+bool getDesktopSize(int* width, int* height) {
+    SDL_DisplayMode desktop;
+    if (!videoUp || SDL_GetDesktopDisplayMode(0, &desktop) != 0 || desktop.w <= 0 || desktop.h <= 0) return false;
+    *width = desktop.w;
+    *height = desktop.h;
+    return true;
+}
+
 // ---- windows --------------------------------------------------------------------
 struct PlatformWindow {
     SDL_Window* window;
@@ -255,14 +263,6 @@ void windowDrawableSize(const PlatformWindow* window, int* width, int* height) {
     if (window) SDL_GL_GetDrawableSize(window->window, width, height);
 }
 
-bool desktopSize(int* width, int* height) {
-    SDL_DisplayMode desktop;
-    if (!videoUp || SDL_GetDesktopDisplayMode(0, &desktop) != 0 || desktop.w <= 0 || desktop.h <= 0) return false;
-    *width = desktop.w;
-    *height = desktop.h;
-    return true;
-}
-
 void swapWindowBuffers(PlatformWindow* window) {
     if (window) SDL_GL_SwapWindow(window->window);
 }
@@ -347,15 +347,19 @@ bool pollPlatformEvent(PlatformEvent* event) {
 }
 
 // ---- message boxes --------------------------------------------------------------------
-void showMessageBox(const char* text, MessageBoxKind kind) {
+bool showMessageBoxWindow(const char* text, MessageBoxKind kind) {
     if (messageBoxHook) {
         messageBoxHook(text, kind);
-        return;
+        return true;
     }
     Uint32 flags = kind == MESSAGE_BOX_ERROR ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_WARNING;
     const char* driver = SDL_GetCurrentVideoDriver();
     bool canShow = driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
-    if (!canShow || SDL_ShowSimpleMessageBox(flags, "qiv", text, nullptr) != 0) {
+    return canShow && SDL_ShowSimpleMessageBox(flags, "qiv", text, nullptr) == 0;
+}
+
+void showMessageBox(const char* text, MessageBoxKind kind) {
+    if (!showMessageBoxWindow(text, kind)) {
         std::fprintf(stderr, "qiv: %s\n", text);
         std::fflush(stderr);
     }

@@ -24,6 +24,10 @@ const char* platformVideoError();
 // listDisplayModes from the driver's modes. Returns false past the end.
 bool getDisplayMode(int n, DisplayMode* mode);
 
+// The size of the primary display's desktop. False when there is none (the
+// offscreen driver reports 0 x 0).
+bool getDesktopSize(int* width, int* height);
+
 // The display-mode list: the driver's modes in its order, then the common
 // 32-bit sizes from 640 x 360 to 1920 x 1200 that it does not list at 32
 // bits, marked windowedOnly. With a real display only the sizes that fit on
@@ -74,10 +78,8 @@ int restoreDisplayMode(PlatformWindow* window);
 void setWindowResizable(PlatformWindow* window, bool resizable);
 bool setWindowDesktopFullscreen(PlatformWindow* window, bool on);
 bool windowIsFullscreen(const PlatformWindow* window);
-// The size in pixels of the window's GL drawable, and of the desktop
-// (false when the display reports none).
+// The size in pixels of the window's GL drawable.
 void windowDrawableSize(const PlatformWindow* window, int* width, int* height);
-bool desktopSize(int* width, int* height);
 
 // ---- events --------------------------------------------------------------
 enum PlatformEventType { EVENT_NONE, EVENT_QUIT, EVENT_WINDOW_CLOSED, EVENT_KEY_DOWN, EVENT_MOUSE_DOWN, EVENT_OTHER };
@@ -103,6 +105,8 @@ enum MessageBoxKind { MESSAGE_BOX_ERROR, MESSAGE_BOX_WARNING };
 // Shows a box captioned "qiv" and waits for OK. When no display can show it,
 // prints "qiv: <text>" to stderr and returns at once.
 void showMessageBox(const char* text, MessageBoxKind kind);
+// The box alone: false, showing nothing, when no display can show it.
+bool showMessageBoxWindow(const char* text, MessageBoxKind kind);
 
 // When set, message boxes go to this function instead (tests record them).
 extern void (*messageBoxHook)(const char* text, MessageBoxKind kind);

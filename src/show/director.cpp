@@ -374,11 +374,12 @@ static RenderTarget* skipTarget() {
     return target;
 }
 
-int lastCaptureFrame() {
-    int streamEnd = static_cast<int>(std::ceil(streamLengthMilliseconds() / captureFrameMs));
-    int showEnd = captureFrameAt(38.0f, bpm);
-    return std::min({captureEndFrame - 1, streamEnd, showEnd});
+int lastShowFrame(double streamMs, float tempo) {
+    int streamEnd = static_cast<int>(std::ceil(streamMs / captureFrameMs));
+    return std::min(streamEnd, captureFrameAt(38.0f, tempo));
 }
+
+int lastCaptureFrame() { return std::min(captureEndFrame - 1, lastShowFrame(streamLengthMilliseconds(), bpm)); }
 
 void runShowFrame() {
     double streamMs = 0.0;
@@ -424,6 +425,7 @@ void runShowFrame() {
         reportCaptureProgress(frame, in.t, last);
         if (frame >= last || streamMs >= streamLengthMilliseconds()) {
             finishCaptureProgress();
+            captureRangeEnded = true;
             quitRequests += 1;
         }
     }

@@ -87,6 +87,9 @@ SceneCall mainSceneAt(float t);
 // The last frame a capture produces: the end of the range, the first frame
 // at or past the end of the stream, or the first at the show's end.
 int lastCaptureFrame();
+// The same for the whole show with a stream of `streamMs` milliseconds at
+// `tempo` (before the stream is loaded, to refuse an empty range).
+int lastShowFrame(double streamMs, float tempo);
 
 // One frame of the show into the window's back buffer (the stack holds only
 // the window before and after). In capture mode the frame is also written.

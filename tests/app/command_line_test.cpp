@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/settings_dialog.h"
+#include "program_run.h"
 #include "test_support.h"
 
 namespace {
@@ -81,6 +82,9 @@ TEST(CommandLine, ReadsEveryPreset) {
     EXPECT_EQ(p.line.run, 1);
     EXPECT_EQ(p.line.captureMode, 0);
     EXPECT_EQ(parse({"--list-modes"}).line.listModes, 1);
+    EXPECT_EQ(parse({"--help"}).line.help, 1);
+    EXPECT_EQ(parse({"-h"}).line.help, 1);
+    EXPECT_EQ(parse({"dw", "-h"}).line.help, 1);
 }
 
 TEST(CommandLine, RefusesBadOptionsNamingThem) {
@@ -206,6 +210,7 @@ struct PresetResult {
     bool ok;
     int selected;
     std::string error;
+    int aspect;
 };
 
 PresetResult preset(std::vector<std::string> args, SettingsDialog d = dialogWithModes()) {
@@ -213,7 +218,7 @@ PresetResult preset(std::vector<std::string> args, SettingsDialog d = dialogWith
     EXPECT_TRUE(p.ok) << p.error;
     char error[1024] = "";
     bool ok = applyCommandLinePresets(&p.line, &d, error, sizeof error);
-    return PresetResult{ok, d.selectedMode, error};
+    return PresetResult{ok, d.selectedMode, error, d.selectedAspect};
 }
 
 TEST(CommandLine, PresetsChooseAmongTheLinesShownForTheirWindowChoice) {
@@ -248,6 +253,28 @@ TEST(CommandLine, PresetsChooseAmongTheLinesShownForTheirWindowChoice) {
     }
 }
 
+TEST(CommandLine, AspectFollowsTheChosenSizeUnlessGiven) {
+    // A 16:10 desktop; a 4:3 window size among the added ones.
+    SettingsDialog d = dialogWithModes();
+    d.desktopWidth = 1680;
+    d.desktopHeight = 1050;
+    struct Case {
+        std::vector<std::string> args;
+        int aspect;
+    } cases[] = {
+        {{"--run", "--windowed", "--size", "1280x720"}, 2},
+        {{"--run", "--windowed", "--size", "800x600"}, 0},
+        {{"--run", "--size", "1280x720"}, 1},  // full screen: the monitor's shape
+        {{"--run", "--windowed", "--size", "800x600", "--aspect", "16:9"}, 2},
+        {{"--run", "--size", "1280x720", "--aspect", "4:3"}, 0},
+    };
+    for (const Case& c : cases) {
+        PresetResult r = preset(c.args, d);
+        ASSERT_TRUE(r.ok) << joined(c.args) << r.error;
+        EXPECT_EQ(r.aspect, c.aspect) << joined(c.args);
+    }
+}
+
 TEST(CommandLine, RunningFullScreenWithoutAFullScreenModeIsRefused) {
     // Without a real display every line is for windowed runs only.
     SettingsDialog d{};
@@ -270,33 +297,15 @@ TEST(CommandLine, EveryCommandOfTheReadmeRunsAsWritten) {
     ASSERT_TRUE(openTestGl());
     SettingsDialog listed{};
     initSettingsDialog(&listed);
-    std::ifstream readme(std::string(QIV_SOURCE_DIR) + "/README.md");
-    ASSERT_TRUE(readme.good());
-    std::string text;
-    int commands = 0;
-    while (std::getline(readme, text)) {
-        // A runnable line names ./qiv or ./scripts/run, outside the usage
-        // synopsis (whose brackets mark alternatives).
-        std::string program;
-        for (const char* name : {"./qiv", "./scripts/run"}) {
-            size_t at = text.find(std::string(name) + " ");
-            if (at != std::string::npos && text.find('[') == std::string::npos)
-                program = text.substr(at + std::strlen(name));
-        }
-        if (program.empty()) continue;
-        size_t end = program.find_first_of("`#");
-        if (end != std::string::npos) program.resize(end);
-        std::istringstream words(program);
-        std::vector<std::string> args;
-        for (std::string w; words >> w;) args.push_back(w);
-        ++commands;
-        Parsed p = parse(args);
-        ASSERT_TRUE(p.ok) << text << "\n" << p.error;
+    std::vector<ReadmeCommand> commands = readmeCommands();
+    for (const ReadmeCommand& command : commands) {
+        Parsed p = parse(command.args);
+        ASSERT_TRUE(p.ok) << command.line << "\n" << p.error;
         SettingsDialog d = listed;
         char error[1024] = "";
-        EXPECT_TRUE(applyCommandLinePresets(&p.line, &d, error, sizeof error)) << text << "\n" << error;
+        EXPECT_TRUE(applyCommandLinePresets(&p.line, &d, error, sizeof error)) << command.line << "\n" << error;
     }
-    EXPECT_GE(commands, 3) << "the README's commands were not found";
+    EXPECT_GE(commands.size(), 3u) << "the README's commands were not found";
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -21,6 +24,37 @@ TEST(ErrorDeathTest, FatalErrorExitsWithOneAfterItsMessage) {
             fatalErrorf("error opening file: %s", "data/missing.jpg");
         },
         testing::ExitedWithCode(1), "qiv: error opening file: data/missing.jpg");
+}
+
+// A box that waits for OK while a script sends SIGINT or SIGTERM: the
+// program ends at once, failed, even where the override would go on.
+TEST(ErrorDeathTest, SignalWhileTheBoxIsUpEndsWithOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (int sig : {SIGTERM, SIGINT}) {
+        static int signalToSend;
+        signalToSend = sig;
+        EXPECT_EXIT(
+            {
+                setenv("FUCK_KOLV", "", 1);
+                messageBoxHook = [](const char*, MessageBoxKind) {
+                    raise(signalToSend);
+                    for (;;) pause();  // the box, waiting for a click that never comes
+                };
+                fatalError("error opening file: data/v4.jpg");
+                std::exit(7);
+            },
+            testing::ExitedWithCode(1), "qiv: error opening file: data/v4.jpg");
+    }
+    // After the box the handlers are what they were.
+    messageBoxHook = nullptr;
+    captureMessages();
+    struct sigaction before = {}, after = {};
+    sigaction(SIGTERM, nullptr, &before);
+    fatalError("fbo stack overflow");
+    sigaction(SIGTERM, nullptr, &after);
+    EXPECT_EQ(before.sa_handler, after.sa_handler);
+    messageBoxHook = nullptr;
+    unsetenv("FUCK_KOLV");
 }
 
 TEST(Error, OverrideReturnsEvenWhenEmpty) {

@@ -100,7 +100,10 @@ TEST(Program, MissingPictureStopsTheContentBuildWithItsName) {
     ProgramRun run = runProgram(unattended, headless, folder.path, 0);
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_NE(run.err.find("qiv: error opening file: data/v4.jpg\n"), std::string::npos) << run.err;
+    // Said once: on stderr for scripts, and no box without a display.
+    size_t at = run.err.find("qiv: error opening file: data/v4.jpg\n");
+    EXPECT_NE(at, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("qiv: error opening file", at + 1), std::string::npos) << run.err;
 }
 
 TEST(Program, BadCommandLineIsRefusedBeforeAnythingOpens) {

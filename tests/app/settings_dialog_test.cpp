@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/run_state.h"
 #include "core/settings.h"
 #include "platform/platform.h"
 #include "test_support.h"
@@ -78,7 +79,8 @@ TEST(SettingsDialog, ListsTheDisplayModesAndPreselects) {
     SettingsDialog d{};
     initSettingsDialog(&d);
     ASSERT_GT(d.modeCount, 0);
-    EXPECT_EQ(d.selectedAspect, 0);
+    EXPECT_EQ(d.selectedAspect, 0);  // no mode shown full screen, no desktop: nothing to follow yet
+    EXPECT_EQ(d.aspectChosen, 0);
     EXPECT_EQ(d.fullscreenChecked, 1);
     EXPECT_EQ(d.loopChecked, 0);
     EXPECT_EQ(d.antiAliasChecked, 0);
@@ -97,6 +99,7 @@ TEST(SettingsDialog, ListsTheDisplayModesAndPreselects) {
     }
     setDialogFullscreen(&d, 0);
     EXPECT_EQ(d.selectedMode, 0);
+    EXPECT_EQ(d.selectedAspect, 2) << "a 640 x 360 window is 16:9";
 }
 
 // Lines 0 and 1 are the display's own modes, 2 and 3 added sizes.
@@ -150,34 +153,34 @@ TEST(SettingsDialog, KeysMoveBetweenControlsAndInTheLists) {
         DialogKey key;
         int result, focused, mode, aspect, fullscreen, loop;
     } steps[] = {
-        {DIALOG_KEY_DOWN, -1, CONTROL_MODES, 1, 0, 1, 0},
-        {DIALOG_KEY_DOWN, -1, CONTROL_MODES, 1, 0, 1, 0},  // added sizes hidden: stays on the last shown
-        {DIALOG_KEY_UP, -1, CONTROL_MODES, 0, 0, 1, 0},
-        {DIALOG_KEY_UP, -1, CONTROL_MODES, 0, 0, 1, 0},
-        {DIALOG_KEY_SPACE, -1, CONTROL_MODES, 0, 0, 1, 0},
-        {DIALOG_KEY_ESCAPE, -1, CONTROL_MODES, 0, 0, 1, 0},  // ignored
-        {DIALOG_KEY_TAB, -1, CONTROL_ASPECT, 0, 0, 1, 0},
-        {DIALOG_KEY_DOWN, -1, CONTROL_ASPECT, 0, 1, 1, 0},
-        {DIALOG_KEY_DOWN, -1, CONTROL_ASPECT, 0, 2, 1, 0},
-        {DIALOG_KEY_DOWN, -1, CONTROL_ASPECT, 0, 2, 1, 0},
-        {DIALOG_KEY_TAB, -1, CONTROL_FULLSCREEN, 0, 2, 1, 0},
-        {DIALOG_KEY_SPACE, -1, CONTROL_FULLSCREEN, 0, 2, 0, 0},
-        {DIALOG_KEY_BACKTAB, -1, CONTROL_ASPECT, 0, 2, 0, 0},
-        {DIALOG_KEY_BACKTAB, -1, CONTROL_MODES, 0, 2, 0, 0},
-        {DIALOG_KEY_DOWN, -1, CONTROL_MODES, 1, 2, 0, 0},
-        {DIALOG_KEY_DOWN, -1, CONTROL_MODES, 2, 2, 0, 0},  // windowed: the added sizes are reachable
-        {DIALOG_KEY_BACKTAB, -1, CONTROL_RUN, 2, 2, 0, 0},  // wraps around
-        {DIALOG_KEY_BACKTAB, -1, CONTROL_EXIT, 2, 2, 0, 0},
-        {DIALOG_KEY_BACKTAB, -1, CONTROL_ANTI_ALIAS, 2, 2, 0, 0},
-        {DIALOG_KEY_BACKTAB, -1, CONTROL_LOOP, 2, 2, 0, 0},
-        {DIALOG_KEY_SPACE, -1, CONTROL_LOOP, 2, 2, 0, 1},
-        {DIALOG_KEY_TAB, -1, CONTROL_ANTI_ALIAS, 2, 2, 0, 1},
-        {DIALOG_KEY_TAB, -1, CONTROL_EXIT, 2, 2, 0, 1},
-        {DIALOG_KEY_SPACE, 0, CONTROL_EXIT, 2, 2, 0, 1},
-        {DIALOG_KEY_TAB, -1, CONTROL_RUN, 2, 2, 0, 1},
-        {DIALOG_KEY_SPACE, 1, CONTROL_RUN, 2, 2, 0, 1},
-        {DIALOG_KEY_TAB, -1, CONTROL_MODES, 2, 2, 0, 1},
-        {DIALOG_KEY_ENTER, 1, CONTROL_MODES, 2, 2, 0, 1},  // Enter runs from anywhere
+        {DIALOG_KEY_DOWN, -1, CONTROL_MODES, 1, 2, 1, 0},  // the aspect follows the mode: 16:9
+        {DIALOG_KEY_DOWN, -1, CONTROL_MODES, 1, 2, 1, 0},  // added sizes hidden: stays on the last shown
+        {DIALOG_KEY_UP, -1, CONTROL_MODES, 0, 2, 1, 0},
+        {DIALOG_KEY_UP, -1, CONTROL_MODES, 0, 2, 1, 0},
+        {DIALOG_KEY_SPACE, -1, CONTROL_MODES, 0, 2, 1, 0},
+        {DIALOG_KEY_ESCAPE, -1, CONTROL_MODES, 0, 2, 1, 0},  // ignored
+        {DIALOG_KEY_TAB, -1, CONTROL_ASPECT, 0, 2, 1, 0},
+        {DIALOG_KEY_UP, -1, CONTROL_ASPECT, 0, 1, 1, 0},  // chosen by hand: it no longer follows
+        {DIALOG_KEY_UP, -1, CONTROL_ASPECT, 0, 0, 1, 0},
+        {DIALOG_KEY_UP, -1, CONTROL_ASPECT, 0, 0, 1, 0},
+        {DIALOG_KEY_TAB, -1, CONTROL_FULLSCREEN, 0, 0, 1, 0},
+        {DIALOG_KEY_SPACE, -1, CONTROL_FULLSCREEN, 0, 0, 0, 0},
+        {DIALOG_KEY_BACKTAB, -1, CONTROL_ASPECT, 0, 0, 0, 0},
+        {DIALOG_KEY_BACKTAB, -1, CONTROL_MODES, 0, 0, 0, 0},
+        {DIALOG_KEY_DOWN, -1, CONTROL_MODES, 1, 0, 0, 0},
+        {DIALOG_KEY_DOWN, -1, CONTROL_MODES, 2, 0, 0, 0},  // windowed: the added sizes are reachable
+        {DIALOG_KEY_BACKTAB, -1, CONTROL_RUN, 2, 0, 0, 0},  // wraps around
+        {DIALOG_KEY_BACKTAB, -1, CONTROL_EXIT, 2, 0, 0, 0},
+        {DIALOG_KEY_BACKTAB, -1, CONTROL_ANTI_ALIAS, 2, 0, 0, 0},
+        {DIALOG_KEY_BACKTAB, -1, CONTROL_LOOP, 2, 0, 0, 0},
+        {DIALOG_KEY_SPACE, -1, CONTROL_LOOP, 2, 0, 0, 1},
+        {DIALOG_KEY_TAB, -1, CONTROL_ANTI_ALIAS, 2, 0, 0, 1},
+        {DIALOG_KEY_TAB, -1, CONTROL_EXIT, 2, 0, 0, 1},
+        {DIALOG_KEY_SPACE, 0, CONTROL_EXIT, 2, 0, 0, 1},
+        {DIALOG_KEY_TAB, -1, CONTROL_RUN, 2, 0, 0, 1},
+        {DIALOG_KEY_SPACE, 1, CONTROL_RUN, 2, 0, 0, 1},
+        {DIALOG_KEY_TAB, -1, CONTROL_MODES, 2, 0, 0, 1},
+        {DIALOG_KEY_ENTER, 1, CONTROL_MODES, 2, 0, 0, 1},  // Enter runs from anywhere
     };
     int n = 0;
     for (const Step& s : steps) {
@@ -193,6 +196,80 @@ TEST(SettingsDialog, KeysMoveBetweenControlsAndInTheLists) {
     d.focused = CONTROL_ANTI_ALIAS;
     pressDialogKey(&d, DIALOG_KEY_SPACE);
     EXPECT_EQ(d.antiAliasChecked, 1);
+}
+
+TEST(SettingsDialog, NearestAspectOfASize) {
+    struct Case {
+        int width, height, aspect;
+    } cases[] = {
+        {640, 360, 2},   {1280, 720, 2},  {1920, 1080, 2}, {1366, 768, 2}, {1024, 576, 2},
+        {2560, 1080, 2},  // 21:9
+        {1280, 800, 1},  {1680, 1050, 1}, {1920, 1200, 1}, {1440, 900, 1},
+        {1024, 768, 0},  {640, 480, 0},   {800, 600, 0},   {1280, 1024, 0},  // 5:4
+        {1400, 1000, 0}, {1500, 1000, 1},  // either side of the middle of 4:3 and 16:10
+        {1680, 1000, 1}, {1700, 1000, 2},  // and of 16:10 and 16:9
+        {0, 0, -1},      {640, 0, -1},    {-640, 360, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(nearestAspectIndex(c.width, c.height), c.aspect) << c.width << "x" << c.height;
+}
+
+// The aspect line follows what the picture fills until one is chosen.
+TEST(SettingsDialog, AspectFollowsTheModeAndFullscreenUntilChosen) {
+    struct Case {
+        int desktopWidth, desktopHeight;
+        int capture, fullscreen, line;  // line: the mode line selected
+        int aspect;
+    } cases[] = {
+        // A window: the window's own shape, whatever the desktop.
+        {1280, 800, 0, 0, 1, 2},   // 1280 x 720 on a 16:10 desktop is 16:9
+        {1280, 800, 0, 0, 4, 0},   // 1024 x 768 window
+        {0, 0, 0, 0, 5, 1},        // 1280 x 800 window
+        // Full screen: the desktop's shape (the monitor's), the mode's without one.
+        {1280, 800, 0, 1, 1, 1},
+        {1920, 1080, 0, 1, 4, 2},  // a 4:3 mode stretched over a 16:9 monitor
+        {1600, 1200, 0, 1, 1, 0},
+        {0, 0, 0, 1, 0, 2},
+        // A capture: the frame's own shape, full screen or not.
+        {1280, 800, 1, 1, 1, 2},
+        {1920, 1080, 1, 0, 4, 0},
+        {1920, 1080, 1, 1, 5, 1},
+    };
+    for (const Case& c : cases) {
+        SettingsDialog d{};
+        d.modes[0] = DialogModeLine{0, 1920, 1080, "a", false};
+        d.modes[1] = DialogModeLine{1, 1280, 720, "b", false};
+        d.modes[2] = DialogModeLine{2, 640, 360, "c", true};
+        d.modes[4] = DialogModeLine{4, 1024, 768, "e", false};
+        d.modes[3] = DialogModeLine{3, 800, 600, "d", true};
+        d.modes[5] = DialogModeLine{5, 1280, 800, "f", false};
+        d.modeCount = 6;
+        d.desktopWidth = c.desktopWidth;
+        d.desktopHeight = c.desktopHeight;
+        d.selectedAspect = -1;
+        d.selectedMode = c.line;
+        captureMode = c.capture;
+        setDialogFullscreen(&d, c.fullscreen);
+        EXPECT_EQ(d.selectedAspect, c.aspect) << c.desktopWidth << "x" << c.desktopHeight << " capture " << c.capture
+                                              << " full screen " << c.fullscreen << " line " << c.line;
+    }
+    captureMode = 0;
+
+    // Ticking and unticking Fullscreen moves it; a choice by hand stays.
+    SettingsDialog d{};
+    d.modes[0] = DialogModeLine{0, 1024, 768, "a", false};
+    d.modeCount = 1;
+    d.selectedMode = 0;
+    d.desktopWidth = 1920;
+    d.desktopHeight = 1080;
+    setDialogFullscreen(&d, 1);
+    EXPECT_EQ(d.selectedAspect, 2);
+    setDialogFullscreen(&d, 0);
+    EXPECT_EQ(d.selectedAspect, 0);
+    d.focused = CONTROL_ASPECT;
+    pressDialogKey(&d, DIALOG_KEY_DOWN);
+    EXPECT_EQ(d.selectedAspect, 1);
+    setDialogFullscreen(&d, 1);
+    EXPECT_EQ(d.selectedAspect, 1) << "chosen by hand";
 }
 
 TEST(SettingsDialog, RunWritesTheSettings) {

@@ -2,14 +2,24 @@
 // a range starting later equals the same frames of a run that started
 // earlier (the skipped frames leave the simulations and the random sequence
 // exactly where drawing them would), a file that cannot be written stops the
-// writing with a warning and status 1, and --discard writes nothing.
+// writing with a warning and status 1, and --discard writes nothing. The
+// frame's own shape is the default aspect; an empty range is refused and an
+// interrupted capture says where it stopped, both as failures.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "app/app.h"
+#include "capture/capture.h"
+#include "core/file.h"
+#include "platform/audio.h"
 #include "program_run.h"
+#include "show/director.h"
 
 namespace {
 
@@ -50,6 +60,114 @@ TEST(CaptureRun, UnwritableFrameStopsTheWritingAndFailsTheRun) {
 TEST(CaptureRun, DiscardWritesNothing) {
     std::string dir = capture("qiv_capture_discard", {"--from", "12.9", "--to", "13.0", "--discard"});
     EXPECT_TRUE(frameFiles(dir).empty());
+    std::filesystem::remove_all(dir);
+}
+
+// Whether row y (counted from the top) of a 24-bit BMP is black throughout.
+bool blackRow(const std::string& bmp, int width, int height, int y) {
+    std::size_t row = static_cast<std::size_t>(width) * 3, at = 54 + row * (height - 1 - y);
+    for (std::size_t k = 0; k < row; ++k)
+        if (static_cast<unsigned char>(bmp[at + k]) != 0) return false;
+    return true;
+}
+
+TEST(CaptureRun, WithoutAspectTheFrameIsComposedForItsOwnShape) {
+    // A flash frame (bright all over, 13.0): at 640 x 360 the picture fills
+    // the frame; at 1024 x 768 it is letterboxed for 4:3, 96 black rows at the
+    // top and at the bottom.
+    struct Case {
+        const char* size;
+        int width, height, bar;
+    } cases[] = {{"640x360", 640, 360, 0}, {"1024x768", 1024, 768, 96}};
+    for (const Case& c : cases) {
+        std::string dir = captureFolder(std::string("qiv_capture_aspect_") + c.size);
+        std::vector<std::string> args = {"dw", "--run", "--windowed", "--size", c.size, "--quiet",
+                                         "--from", "13.0", "--to", "13.005"};
+        ProgramRun run = runProgram(args, headlessEnvironment, dir, 0, 300000);
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(frameFiles(dir), std::vector<std::string>{"vrx02428.bmp"});
+        std::string bmp = readWholeTestFile(dir + "/vrx02428.bmp");
+        ASSERT_EQ(bmp.size(), 54u + 3u * c.width * c.height);
+        for (int y = 0; y < c.bar; ++y) {
+            ASSERT_TRUE(blackRow(bmp, c.width, c.height, y)) << c.size << " row " << y;
+            ASSERT_TRUE(blackRow(bmp, c.width, c.height, c.height - 1 - y)) << c.size << " row " << c.height - 1 - y;
+        }
+        EXPECT_FALSE(blackRow(bmp, c.width, c.height, c.bar)) << c.size << ": the picture starts at row " << c.bar;
+        EXPECT_FALSE(blackRow(bmp, c.width, c.height, c.height - 1 - c.bar)) << c.size;
+        std::filesystem::remove_all(dir);
+    }
+}
+
+// The show's end as the program computes it: the first frame at or past the
+// end of the soundtrack.
+float showEndTime() {
+    char path[4096];
+    resolveDataPath(soundtrackPath, path, sizeof path);
+    std::string bytes = readWholeTestFile(path);
+    std::int64_t frames = 0;
+    EXPECT_TRUE(measureAudioStream(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()),
+                                   &frames));
+    return captureFrameTime(lastShowFrame(frames * 1000.0 / audioRate, soundtrackTempo), soundtrackTempo);
+}
+
+TEST(CaptureRun, RangeWithoutAFrameIsRefusedBeforeTheBuild) {
+    float end = showEndTime();
+    EXPECT_GT(end, 33.0f);
+    EXPECT_LT(end, 34.0f);
+    char endText[16], after[16];
+    std::snprintf(endText, sizeof endText, "%.2f", static_cast<double>(end));
+    std::snprintf(after, sizeof after, "%.2f", static_cast<double>(end) + 0.02);
+    struct Case {
+        std::vector<std::string> range;
+        std::string says;
+    } cases[] = {
+        {{"--from", "40", "--to", "50"}, std::string("qiv: --from 40: the show ends at ") + endText + "\n"},
+        {{"--from", after}, std::string("qiv: --from ") + after + ": the show ends at " + endText + "\n"},
+        {{"--to", "-0.3"}, "qiv: --to -0.3: the show starts at -0.25\n"},
+        {{"--from", "-2", "--to", "-0.25"}, "qiv: --to -0.25: the show starts at -0.25\n"},
+    };
+    for (const Case& c : cases) {
+        std::string dir = captureFolder("qiv_capture_empty");
+        ProgramRun run = runProgram(captureArgs(c.range), headlessEnvironment, dir, 0);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_EQ(run.err, c.says);
+        EXPECT_TRUE(frameFiles(dir).empty());
+        std::filesystem::remove_all(dir);
+    }
+}
+
+TEST(CaptureRun, InterruptedCaptureSaysWhereItStoppedAndFails) {
+    // SIGTERM a little after the first file: every file up to the one named
+    // is whole, and there is no later one.
+    std::string dir = captureFolder("qiv_capture_interrupted");
+    ProgramRun run = runProgram(captureArgs({"--to", "5"}), headlessEnvironment, dir, 1000, 300000,
+                                dir + "/vrx00000.bmp");
+    EXPECT_TRUE(run.aliveWhenSignalled);
+    EXPECT_EQ(run.status, 1) << run.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        run.err, m, std::regex(R"(qiv: interrupted at frame (\d+) \(t = (-?\d+\.\d{3})\): files up to vrx(\d{5})\.bmp are whole\n)")))
+        << run.err;
+    int last = std::stoi(m[1].str());
+    EXPECT_EQ(std::stoi(m[3].str()), last);
+    EXPECT_NEAR(std::stof(m[2].str()), captureFrameTime(last, soundtrackTempo), 0.0006);
+    std::vector<std::string> files = frameFiles(dir);
+    ASSERT_EQ(static_cast<int>(files.size()), last + 1);
+    EXPECT_EQ(files.back(), m[0].str().substr(m[0].str().find("vrx"), 12));
+    for (const std::string& name : files)
+        EXPECT_EQ(std::filesystem::file_size(dir + "/" + name), 54u + 640u * 360u * 3u) << name;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CaptureRun, QuietRunSaysNothingAboutAMissingAudioDevice) {
+    // No such audio driver: the run plays silently, and --quiet keeps even
+    // that line off stderr.
+    std::string dir = captureFolder("qiv_capture_quiet");
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=nosuchdriver", "HOME=/tmp"};
+    ProgramRun run = runProgram(captureArgs({"--from", "-0.25", "--to", "-0.245"}), env, dir, 0, 300000);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(frameFiles(dir).size(), 1u);
     std::filesystem::remove_all(dir);
 }
 

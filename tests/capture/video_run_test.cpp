@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -86,17 +87,26 @@ TEST(VideoRun, LosslessVideoHoldsTheCaptureFramesUpright) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(VideoRun, InterruptedRunLeavesAPlayableVideoOfItsFrames) {
-    // SIGTERM part-way: the encoder's input ends and it finishes the file.
+TEST(VideoRun, InterruptedRunLeavesAPlayableVideoOfItsFramesAndFails) {
+    // SIGTERM part-way (once the encoder has its first frames): the encoder's
+    // input ends and it finishes the file; the run says so and fails, as the
+    // video is shorter than asked for.
     std::string dir = captureFolder("qiv_video_interrupted");
     ProgramRun run = runProgram(captureArgs({"--to", "20", "--video", "part.mp4", "--no-audio"}),
-                                headlessEnvironment, dir, 15000, 120000);
+                                headlessEnvironment, dir, 2000, 120000, dir + "/part.mp4");
     EXPECT_TRUE(run.aliveWhenSignalled);
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, 1) << run.err;
     std::string frames = probeStream(dir + "/part.mp4", "v:0", "nb_frames");
     ASSERT_FALSE(frames.empty()) << run.err;
     EXPECT_GT(std::stoi(frames), 0);
     EXPECT_EQ(static_cast<int>(frameMeans(dir + "/part.mp4", 640, 360).size()), std::stoi(frames));
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(run.err, m,
+                                  std::regex(R"(qiv: interrupted at frame (\d+) \(t = -?\d+\.\d{3}\): the video holds )"
+                                             R"((\d+) frames and is playable\n)")))
+        << run.err;
+    EXPECT_EQ(m[2].str(), frames);
+    EXPECT_EQ(std::stoi(m[1].str()) + 1, std::stoi(frames)) << "the range starts at frame 0";
     std::filesystem::remove_all(dir);
 }
 
@@ -128,7 +138,19 @@ TEST(VideoRun, EncoderFailuresEndTheRunWithTheirReason) {
         {"fails_at_end", "cat >/dev/null; echo 'fake encoder: disk on fire' >&2; exit 1", {"--video", "part.mp4"},
          {"stopped with status 1 at the end, after 10 frames", "disk on fire"}},
         {"killed", "head -c 1000 >/dev/null; kill -9 $$", {"--video", "part.mp4"},
-         {"stopped on signal 9 (Killed) at frame 0", "(it printed nothing)"}},
+         {"stopped on signal 9 (Killed) at frame 0", "(it printed nothing)", "part.mp4 was not written"}},
+        // Leaves a file without its index (a full disk, say): no player opens
+        // it, so it is removed; a whole mp4 is kept.
+        {"leaves_a_broken_file",
+         "for a; do out=${a#file:}; done; printf '\\000\\000\\000\\040ftypisom' >\"$out\"; "
+         "printf '\\000\\000\\020\\000mdat' >>\"$out\"; head -c 5000 >>\"$out\"; exit 1",
+         {"--video", "part.mp4"},
+         {"stopped with status 1 at frame", "part.mp4 was not playable and is removed"}},
+        {"leaves_a_whole_file",
+         "for a; do out=${a#file:}; done; /usr/bin/ffmpeg -v error -f lavfi -i color=s=64x64:d=0.08 -f mp4 -y \"$out\"; "
+         "cat >/dev/null; exit 1",
+         {"--video", "part.mp4"},
+         {"stopped with status 1 at the end, after 10 frames", "part.mp4 is playable but may lack frames"}},
     };
     for (const Case& c : cases) {
         std::string dir = captureFolder(std::string("qiv_video_fails_") + c.name);
@@ -140,6 +162,10 @@ TEST(VideoRun, EncoderFailuresEndTheRunWithTheirReason) {
         EXPECT_TRUE(run.exited) << c.name;
         EXPECT_EQ(run.status, 1) << c.name << "\n" << run.err;
         for (const char* text : c.says) EXPECT_NE(run.err.find(text), std::string::npos) << c.name << "\n" << run.err;
+        bool kept = std::string(c.name) == "leaves_a_whole_file";
+        if (c.script && c.video[1] == "part.mp4") {
+            EXPECT_EQ(std::filesystem::exists(dir + "/part.mp4"), kept) << c.name;
+        }
         std::filesystem::remove_all(dir);
     }
 }

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <thread>
 
 const std::vector<std::string> headlessEnvironment = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
@@ -40,7 +41,7 @@ static std::string readAndRemove(const std::string& path) {
 }
 
 ProgramRun runProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                      const std::string& cwd, int signalAfterMs, int timeoutMs) {
+                      const std::string& cwd, int signalAfterMs, int timeoutMs, const std::string& signalOnceExists) {
     std::string program = std::string(QIV_BUILD_DIR) + "/qiv";
     // One file per test process: ctest runs these tests in parallel.
     std::string errPath = testing::TempDir() + "qiv_program_stderr_" + std::to_string(getpid());
@@ -66,12 +67,17 @@ ProgramRun runProgram(const std::vector<std::string>& args, const std::vector<st
     auto start = std::chrono::steady_clock::now();
     bool signalled = false;
     int wstatus = 0;
+    auto signalFrom = signalOnceExists.empty() ? start : std::chrono::steady_clock::time_point::max();
     for (;;) {
         pid_t r = waitpid(pid, &wstatus, WNOHANG);
         if (r == pid) break;
-        int elapsed = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-        if (signalAfterMs > 0 && !signalled && elapsed >= signalAfterMs) {
+        auto now = std::chrono::steady_clock::now();
+        int elapsed = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
+        if (signalFrom == std::chrono::steady_clock::time_point::max() && std::filesystem::exists(signalOnceExists))
+            signalFrom = now;
+        bool due = signalFrom != std::chrono::steady_clock::time_point::max() &&
+                   std::chrono::duration_cast<std::chrono::milliseconds>(now - signalFrom).count() >= signalAfterMs;
+        if (signalAfterMs > 0 && !signalled && due) {
             run.aliveWhenSignalled = true;
             kill(pid, SIGTERM);
             signalled = true;
@@ -140,4 +146,29 @@ void expectSameFrames(const std::string& earlier, const std::string& later, std:
         EXPECT_TRUE(readWholeTestFile(earlier + "/" + name) == readWholeTestFile(later + "/" + name)) << name << " differs";
     }
     EXPECT_GE(a.size(), b.size());
+}
+
+// ---- the README's commands -------------------------------------------------------
+
+std::vector<ReadmeCommand> readmeCommands() {
+    std::vector<ReadmeCommand> commands;
+    std::ifstream readme(std::string(QIV_SOURCE_DIR) + "/README.md");
+    for (std::string text; std::getline(readme, text);) {
+        ReadmeCommand command{text, "", {}};
+        std::string rest;
+        for (const char* name : {"./qiv", "./scripts/run"}) {
+            size_t at = text.find(std::string(name) + " ");
+            if (at != std::string::npos && text.find('[') == std::string::npos) {
+                command.program = name;
+                rest = text.substr(at + std::string(name).size());
+            }
+        }
+        if (command.program.empty()) continue;
+        size_t end = rest.find_first_of("`#");
+        if (end != std::string::npos) rest.resize(end);
+        std::istringstream words(rest);
+        for (std::string w; words >> w;) command.args.push_back(w);
+        commands.push_back(command);
+    }
+    return commands;
 }

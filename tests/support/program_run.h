@@ -12,10 +12,12 @@ struct ProgramRun {
 };
 
 // Runs build/qiv with `args` in `cwd`, the environment cleared but for
-// `env`. With signalAfterMs > 0 it sends SIGTERM after that time; after
+// `env`. With signalAfterMs > 0 it sends SIGTERM after that time (counted
+// from when the file `signalOnceExists` exists, when one is named); after
 // timeoutMs it kills the program.
 ProgramRun runProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                      const std::string& cwd, int signalAfterMs, int timeoutMs = 60000);
+                      const std::string& cwd, int signalAfterMs, int timeoutMs = 60000,
+                      const std::string& signalOnceExists = "");
 
 // The environment of a headless run, and the options of an unattended one.
 extern const std::vector<std::string> headlessEnvironment;
@@ -38,3 +40,14 @@ std::string capture(const std::string& name, const std::vector<std::string>& ext
 // `later` holds expectedCount frames, and each is in `earlier` with the same bytes.
 void expectSameFrames(const std::string& earlier, const std::string& later, std::size_t expectedCount);
 
+// ---- the README's commands -------------------------------------------------
+// Every command line of the README that runs the program: a line naming
+// ./qiv or ./scripts/run (outside the usage synopsis, whose brackets mark
+// alternatives), cut at a backtick or a comment. `program` is "./qiv" or
+// "./scripts/run"; `line` the README's line as written.
+struct ReadmeCommand {
+    std::string line;
+    std::string program;
+    std::vector<std::string> args;
+};
+std::vector<ReadmeCommand> readmeCommands();
