@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/command_line.h"
+#include "app/live_frame.h"
 #include "app/settings_dialog.h"
 #include "app/time_overlay.h"
 #include "app/window.h"
@@ -142,6 +143,11 @@ int runQiv(int argc, char** argv) {
     startMusic(soundtrackPath, soundtrackTempo, loopMusic);
     if (commandLine.hasAt) seekPattern(commandLine.atTime + 0.25f);  // the clock runs 0.25 ahead of show time
     if (storyboardPath) beginStoryboard();
+    if (!captureMode) {
+        watchShaders = commandLine.watch != 0;
+        beginLiveWindow();
+        startLiveFrames(commandLine.scale, commandLine.scaleLogPath);
+    }
 
     while (quitRequests.load() == 0) {
         PlatformEvent event;
@@ -150,9 +156,17 @@ int runQiv(int argc, char** argv) {
             showWindowProc(event);
             continue;
         }
+        if (captureMode) {
+            runShowFrame();
+            presentFrame();
+            continue;
+        }
+        prepareLiveFrame();
         runShowFrame();
-        if (!captureMode) drawTimeOverlay();  // for the viewer only, never in a capture
+        finishLiveFrame();  // scaled to the window, and saved when asked
+        drawTimeOverlay();  // for the viewer only, never in a capture or a saved picture
         presentFrame();
+        endLiveFrame();
     }
 
     // A capture that stopped before the end of its range (not for a failed

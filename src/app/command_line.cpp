@@ -13,6 +13,10 @@ CommandLine commandLine;
 
 // Checks the options that belong to one mode only.
 static bool checkModeOptions(const CommandLine* out, char* error, int errorSize) {
+    if ((out->watch || out->scaleLogPath) && (out->captureMode || out->storyboardPath)) {
+        std::snprintf(error, errorSize, "qiv: %s is for the live show", out->watch ? "--watch" : "--scale-log");
+        return false;
+    }
     if (out->storyboardPath && out->captureMode) {
         std::snprintf(error, errorSize, "qiv: --storyboard makes its own frames; give it without dw");
         return false;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,9 @@ static bool paused = true;
 static bool endReported = false;
 static void (*endHandler)(void* user) = nullptr;
 static void* endUser = nullptr;
+// What the device hears is scaled by this; the stream, the position and the
+// spectrum are not.
+static std::atomic<float> outputGain{1.0f};
 
 // Spectrum analysis (main thread).
 static kiss_fftr_cfg fftConfig = nullptr;
@@ -83,7 +87,15 @@ void mixAudioFrames(std::int16_t* out, int frames) {
         cursor += n;
     }
     std::memset(out + 2 * written, 0, static_cast<size_t>(frames - written) * 4);
+    float gain = outputGain.load(std::memory_order_relaxed);
+    if (gain != 1.0f) {
+        for (int i = 0; i < 2 * written; ++i)
+            out[i] = static_cast<std::int16_t>(std::lround(static_cast<float>(out[i]) * gain));
+    }
 }
+
+void setAudioGain(float gain) { outputGain.store(std::clamp(gain, 0.0f, 1.0f), std::memory_order_relaxed); }
+float audioGain() { return outputGain.load(std::memory_order_relaxed); }
 
 static void deviceCallback(void*, Uint8* stream, int bytes) {
     mixAudioFrames(reinterpret_cast<std::int16_t*>(stream), bytes / 4);

@@ -34,6 +34,12 @@ void setAudioEndHandler(void (*handler)(void* user), void* user);
 
 void setAudioPaused(bool paused);
 
+// The output level, 0 (silent) to 1 (the stream as decoded, the default).
+// It scales only what the device plays: the position and the spectrum do
+// not change. Safe to call while the device plays.
+void setAudioGain(float gain);
+float audioGain();
+
 // Play position in milliseconds (truncated) and in frames: the frame being
 // heard, i.e. the frames handed to the device less the buffer it still holds
 // (audioDeviceHeldFrames). While playing it advances smoothly between

@@ -38,6 +38,43 @@ TEST_F(PlayerTest, SeekThenPlayGivesTheDecodedFramesFromThatPoint) {
     EXPECT_NEAR(onset, 44100 - 39690, 40);  // the tone starts at 1000 ms
 }
 
+TEST_F(PlayerTest, VolumeAndMuteChangeWhatIsHeardAndNothingElse) {
+    startMusic(toneAfterOneSecond().c_str(), 131.0f, 0);
+    setAudioPaused(true);
+    std::vector<std::int16_t> out(441 * 2);
+    const std::int16_t* decoded = audioStreamSamples() + 44100 * 2 + 4410 * 2;  // inside the tone
+    struct Case {
+        const char* keys;  // m mutes or unmutes, - and + step the volume
+        int volume;
+        bool muted;
+        float gain;
+    } cases[] = {
+        {"", 100, false, 1.0f}, {"-", 90, false, 0.9f}, {"---", 60, false, 0.6f}, {"m", 60, true, 0.0f},
+        {"m", 60, false, 0.6f}, {"------------", 0, false, 0.0f}, {"+++++++++++++", 100, false, 1.0f},
+    };
+    for (const Case& c : cases) {
+        for (const char* k = c.keys; *k; ++k) {
+            if (*k == 'm') toggleMusicMute();
+            if (*k == '-' || *k == '+') changeMusicVolume(*k == '+' ? 1 : -1);
+        }
+        EXPECT_EQ(musicVolume, c.volume) << c.keys;
+        EXPECT_EQ(musicMuted, c.muted) << c.keys;
+        seekMilliseconds(1100);
+        float clock = showClock();
+        mixAudioFrames(out.data(), 441);
+        for (int i = 0; i < 441 * 2; i += 37)
+            EXPECT_NEAR(out[i], decoded[i] * c.gain, 0.51) << c.keys << " sample " << i;
+        if (c.gain == 1.0f) {
+            EXPECT_EQ(std::memcmp(out.data(), decoded, out.size() * 2), 0) << "full volume is the stream";
+        }
+        EXPECT_EQ(audioCursorFrames(), 48510 + 441) << "the stream moves as ever";
+        EXPECT_EQ(clock, patternsFromMilliseconds(1100)) << "the clock does not change";
+        float spectrum[spectrumBins];
+        readAudioSpectrumAt(48510, spectrum);
+        EXPECT_GT(spectrum[23], 0.3f) << "the pictures follow the music, not the volume";
+    }
+}
+
 TEST_F(PlayerTest, TheEndIsReportedOnceAfterTheLastFrameWasHandedOver) {
     startMusic(toneAfterOneSecond().c_str(), 131.0f, 0);
     setAudioPaused(true);
