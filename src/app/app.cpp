@@ -82,6 +82,14 @@ static bool checkCaptureRange() {
     return false;
 }
 
+// The last frame this capture would write: the end of the range or of the
+// show, whichever comes first.
+static int lastFrameOfRange() {
+    double streamMs = soundtrackLengthMilliseconds(soundtrackPath);
+    int showEnd = streamMs > 0.0 ? lastShowFrame(streamMs, soundtrackTempo) : captureFrameAt(38.0f, soundtrackTempo);
+    return captureEndFrame - 1 < showEnd ? captureEndFrame - 1 : showEnd;
+}
+
 int runQiv(int argc, char** argv) {
     char reason[1024];
     if (!parseCommandLine(argc, argv, &commandLine, reason, sizeof reason)) return failCommandLine(reason);
@@ -101,6 +109,10 @@ int runQiv(int argc, char** argv) {
     audioQuiet = commandLine.quiet != 0;
     if (captureMode && !checkCaptureRange()) return 2;
     if (!prepareCaptureOutput()) return 1;
+    if (captureMode && !claimCaptureOutput(lastFrameOfRange(), reason, sizeof reason)) {
+        std::fprintf(stderr, "qiv: %s\n", reason);
+        return 1;
+    }
 
     if (!initPlatformVideo()) {
         std::fprintf(stderr,

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/audio.h"
+
 // ---- module state ---------------------------------------------------------
 static bool videoUp = false;
 static char videoError[256] = "";
@@ -272,6 +274,14 @@ bool pollPlatformEvent(PlatformEvent* event) {
         case SDL_KEYDOWN:
             event->type = EVENT_KEY_DOWN;
             event->key = mapKey(e.key.keysym.sym);
+            break;
+        case SDL_AUDIODEVICEREMOVED:
+            if (!e.adevice.iscapture) handleAudioDeviceRemoved(e.adevice.which);
+            event->type = EVENT_OTHER;
+            break;
+        case SDL_AUDIODEVICEADDED:
+            if (!e.adevice.iscapture) handleAudioDeviceAdded();
+            event->type = EVENT_OTHER;
             break;
         default: event->type = EVENT_OTHER; break;
     }
