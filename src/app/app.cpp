@@ -7,6 +7,7 @@
 
 #include "app/command_line.h"
 #include "app/settings_dialog.h"
+#include "app/soak_log.h"
 #include "app/time_overlay.h"
 #include "app/window.h"
 #include "app/window_proc.h"
@@ -154,6 +155,7 @@ int runQiv(int argc, char** argv) {
         runShowFrame();
         if (!captureMode) drawTimeOverlay();  // for the viewer only, never in a capture
         presentFrame();
+        if (!captureMode) sampleSoakFrame();
     }
 
     // A capture that stopped before the end of its range (not for a failed

@@ -1,0 +1,86 @@
+// The soak log of a long live run (QIV_SOAK_LOG).
+#include "app/soak_log.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "gl/gl_api.h"
+#include "music/music.h"
+#include "platform/audio.h"
+#include "platform/platform.h"
+
+// ---- module state ---------------------------------------------------------
+struct SoakState {
+    bool checked;
+    std::FILE* file;
+    int loops;
+    int frames;                // drawn since the last wrap
+    int glErrors;              // since the last wrap
+    std::int64_t lastMs;       // play position at the previous frame
+    std::uint64_t lastUs;      // and when it was read
+    std::uint64_t loopStartUs; // wall time of the last wrap (or of the first frame)
+    std::uint64_t firstUs;     // wall time of the first frame
+    std::int64_t firstMs;      // play position then
+};
+static SoakState soak;
+
+static long residentKilobytes() {
+    long pages = 0, resident = 0;
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return -1;
+    int read = std::fscanf(f, "%ld %ld", &pages, &resident);
+    std::fclose(f);
+    return read == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+}
+
+static int openDescriptors() {
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir) return -1;
+    int count = 0;
+    while (dirent* entry = readdir(dir))
+        if (entry->d_name[0] != '.') count++;
+    closedir(dir);
+    return count - 1;  // less the one reading the folder
+}
+
+void sampleSoakFrame() {
+    if (!soak.checked) {
+        soak.checked = true;
+        const char* path = std::getenv("QIV_SOAK_LOG");
+        if (path && *path) {
+            soak.file = std::fopen(path, "a");
+            if (!soak.file) std::fprintf(stderr, "qiv: cannot open the soak log %s\n", path);
+        }
+    }
+    if (!soak.file) return;
+    std::uint64_t now = platformTicksMicroseconds();
+    std::int64_t ms = audioPositionMilliseconds();
+    while (glGetError() != GL_NO_ERROR) soak.glErrors++;
+    soak.frames++;
+    if (soak.firstUs == 0) {
+        soak.firstUs = soak.loopStartUs = now;
+        soak.firstMs = ms;
+    }
+    double streamMs = streamLengthMilliseconds();
+    bool wrapped = ms < soak.lastMs - streamMs / 2;
+    if (wrapped) {
+        soak.loops++;
+        double expected = static_cast<double>(soak.lastMs) + (now - soak.lastUs) / 1000.0 - streamMs;
+        double played = soak.loops * streamMs + static_cast<double>(ms - soak.firstMs);
+        double wall = (now - soak.firstUs) / 1000.0;
+        double loopSeconds = (now - soak.loopStartUs) / 1e6;
+        std::fprintf(soak.file, "loop %d wall %.3f frames %d fps %.2f restart %.1f drift %.1f rss %ld fds %d glerrors %d\n",
+                     soak.loops, loopSeconds, soak.frames, soak.frames / loopSeconds, ms - expected, played - wall,
+                     residentKilobytes(), openDescriptors(), soak.glErrors);
+        std::fflush(soak.file);
+        soak.frames = 0;
+        soak.glErrors = 0;
+        soak.loopStartUs = now;
+    }
+    soak.lastMs = ms;
+    soak.lastUs = now;
+}

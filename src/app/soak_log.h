@@ -1,0 +1,15 @@
+#pragma once
+// The soak log of a long live run (scripts/soak). With QIV_SOAK_LOG=<file>
+// in the environment, each time the looping soundtrack wraps, one line is
+// appended to that file:
+//   loop N wall S frames F fps X restart R drift D rss KB fds C glerrors E
+// N counts wraps from 1; S is the loop's wall time in seconds; F the frames
+// drawn in it; R how far (ms) the position after the wrap is from where the
+// last reading before it plus the wall time in between says it should be,
+// less the stream's length; D the play position since the first frame
+// (wraps included) less the wall time since then, in ms; KB the resident
+// memory and C the open file descriptors at the wrap; E the GL errors of
+// the loop. Without the variable nothing is sampled.
+
+// Called once after every drawn frame of the live show.
+void sampleSoakFrame();
