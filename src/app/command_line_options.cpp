@@ -154,7 +154,12 @@ static constexpr bool sameText(const char* a, const char* b) {
 
 static consteval bool optionsWellFormed() {
     for (const CommandLineOption& o : optionTable) {
-        if (!o.name || !o.help || !o.apply) return false;
+        if (!o.name || !o.help) return false;
+#ifndef QIV_SANITIZED
+        // (Under UndefinedBehaviorSanitizer a template function's address is
+        // no constant, so a sanitized build leaves this one to its first use.)
+        if (!o.apply) return false;
+#endif
         // Options start with a dash, the capture switch does not.
         if ((o.name[0] == '-') == ((o.flags & OPT_FIRST_ONLY) != 0)) return false;
         // An option with a value says why it refuses one.

@@ -23,8 +23,7 @@ struct SoakState {
     std::int64_t lastMs;       // play position at the previous frame
     std::uint64_t lastUs;      // and when it was read
     std::uint64_t loopStartUs; // wall time of the last wrap (or of the first frame)
-    std::uint64_t firstUs;     // wall time of the first frame
-    std::int64_t firstMs;      // play position then
+    std::int64_t loopStartMs;  // play position then
 };
 static SoakState soak;
 
@@ -61,25 +60,30 @@ void sampleSoakFrame() {
     std::int64_t ms = audioPositionMilliseconds();
     while (glGetError() != GL_NO_ERROR) soak.glErrors++;
     soak.frames++;
-    if (soak.firstUs == 0) {
-        soak.firstUs = soak.loopStartUs = now;
-        soak.firstMs = ms;
+    if (soak.loopStartUs == 0) {
+        soak.loopStartUs = now;
+        soak.loopStartMs = ms;
     }
     double streamMs = streamLengthMilliseconds();
     bool wrapped = ms < soak.lastMs - streamMs / 2;
     if (wrapped) {
         soak.loops++;
-        double expected = static_cast<double>(soak.lastMs) + (now - soak.lastUs) / 1000.0 - streamMs;
-        double played = soak.loops * streamMs + static_cast<double>(ms - soak.firstMs);
-        double wall = (now - soak.firstUs) / 1000.0;
-        double loopSeconds = (now - soak.loopStartUs) / 1e6;
-        std::fprintf(soak.file, "loop %d wall %.3f frames %d fps %.2f restart %.1f drift %.1f rss %ld fds %d glerrors %d\n",
-                     soak.loops, loopSeconds, soak.frames, soak.frames / loopSeconds, ms - expected, played - wall,
-                     residentKilobytes(), openDescriptors(), soak.glErrors);
+        // The clock's own speed over the loop (the silent output's clock runs
+        // a little slow on a loaded machine), so that the restart is judged
+        // on where the clock itself goes, not on its speed.
+        double loopWallMs = (now - soak.loopStartUs) / 1000.0;
+        double loopPlayedMs = static_cast<double>(ms) + streamMs - static_cast<double>(soak.loopStartMs);
+        double speed = (soak.lastMs - soak.loopStartMs) / ((soak.lastUs - soak.loopStartUs) / 1000.0);
+        double expected = static_cast<double>(soak.lastMs) + (now - soak.lastUs) / 1000.0 * speed - streamMs;
+        std::fprintf(soak.file,
+                     "loop %d wall %.3f frames %d fps %.2f restart %.1f drift %.1f rss %ld fds %d glerrors %d\n",
+                     soak.loops, loopWallMs / 1000.0, soak.frames, soak.frames / (loopWallMs / 1000.0),
+                     ms - expected, loopPlayedMs - loopWallMs, residentKilobytes(), openDescriptors(), soak.glErrors);
         std::fflush(soak.file);
         soak.frames = 0;
         soak.glErrors = 0;
         soak.loopStartUs = now;
+        soak.loopStartMs = ms;
     }
     soak.lastMs = ms;
     soak.lastUs = now;
