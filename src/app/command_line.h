@@ -39,6 +39,7 @@ struct CommandLine {
     float scale = -1.0f;  // --scale S (0.25 to 1), 0 for --scale auto; -1 when not given
     int watch = 0;        // --watch: rebuild a shader program when its files change
     const char* scaleLogPath = nullptr;  // --scale-log FILE: the live show's scale and rate every second
+    const char* soakLogPath = nullptr;   // --soak-log FILE: a line per loop of the live show
 };
 
 extern CommandLine commandLine;

@@ -190,6 +190,11 @@ static constexpr CommandLineOption optionTable[] = {
              "per second",
      .apply = [](CommandLine* l, const char* v) { return *(l->scaleLogPath = v) != 0; },
      .refusal = "--scale-log needs a file name, for example scale.log", .completion = "<file>"},
+    {.name = "--soak-log", .value = "FILE", .section = SECTION_BENCHMARK,
+     .help = "append a line to FILE each time the looping live show wraps: the loop's frames and rate, where the "
+             "restart lands, resident memory, open descriptors and GL errors (scripts/soak reads it)",
+     .apply = [](CommandLine* l, const char* v) { return *(l->soakLogPath = v) != 0; },
+     .refusal = "--soak-log needs a file name, for example soak.log", .completion = "<file>"},
 
     // Information.
     {.name = "--list-modes", .section = SECTION_INFORMATION, .help = "print the numbered display-mode list and exit",
@@ -207,7 +212,12 @@ static constexpr bool sameText(const char* a, const char* b) {
 
 static consteval bool optionsWellFormed() {
     for (const CommandLineOption& o : optionTable) {
-        if (!o.name || !o.help || !o.apply) return false;
+        if (!o.name || !o.help) return false;
+#ifndef QIV_SANITIZED
+        // (Under UndefinedBehaviorSanitizer a template function's address is
+        // no constant, so a sanitized build leaves this one to its first use.)
+        if (!o.apply) return false;
+#endif
         // Options start with a dash, the capture switch does not.
         if ((o.name[0] == '-') == ((o.flags & OPT_FIRST_ONLY) != 0)) return false;
         // An option with a value says why it refuses one.

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/audio.h"
+
 // ---- module state ---------------------------------------------------------
 static bool videoUp = false;
 static char videoError[256] = "";
@@ -340,6 +342,14 @@ bool pollPlatformEvent(PlatformEvent* event) {
         case SDL_MOUSEBUTTONDOWN:
             event->type = e.button.button == SDL_BUTTON_LEFT ? EVENT_MOUSE_DOWN : EVENT_OTHER;
             drawablePixel(e.button.windowID, e.button.x, e.button.y, &event->x, &event->y);
+            break;
+        case SDL_AUDIODEVICEREMOVED:
+            if (!e.adevice.iscapture) handleAudioDeviceRemoved(e.adevice.which);
+            event->type = EVENT_OTHER;
+            break;
+        case SDL_AUDIODEVICEADDED:
+            if (!e.adevice.iscapture) handleAudioDeviceAdded();
+            event->type = EVENT_OTHER;
             break;
         default: event->type = EVENT_OTHER; break;
     }

@@ -127,6 +127,7 @@ TEST(CommandLine, TheRenderScaleAndTheShaderWatch) {
         {{"--scale-log", "s.log"}, true, -1.0f, 0, ""},
         {{"dw", "--scale-log", "s.log"}, false, 0, 0, "--scale-log is for the live show"},
         {{"--scale-log"}, false, 0, 0, "--scale-log needs a file name"},
+        {{"--storyboard", "b.png", "--soak-log", "s.log"}, false, 0, 0, "--soak-log is for the live show"},
     };
     for (const Case& c : cases) {
         Parsed p = parse(c.args);

@@ -184,3 +184,63 @@ TEST_F(PlayerTest, WithoutAUsableDeviceTheShowPlaysSilently) {
     // The silent output keeps the clock and reports the end like a device.
     EXPECT_TRUE(waitFor([] { return quitRequests.load() > 0; }, 5000));
 }
+
+// The device going away, through the calls its SDL events make: the clock
+// runs on from what was heard, with no stall and no jump (within one frame
+// of 40 ms against wall time), and picks the sound up again on a device
+// that comes back.
+TEST_F(PlayerTest, TheClockRunsOnWhenTheDeviceGoesAwayAndTheSoundComesBack) {
+    constexpr double frameMs = 40.0;
+    auto ms = [](std::int64_t frames) { return frames * 1000.0 / audioRate; };
+    auto wallMs = [] { return platformTicksMicroseconds() / 1000.0; };
+    startMusic(silentSoundtrack().c_str(), 131.0f, 0);
+    ASSERT_TRUE(waitFor([] { return audioPositionFrames() > 0; }, 2000));
+    sleepMilliseconds(200);
+    ASSERT_NE(audioOutputDevice(), 0u);
+
+    handleAudioDeviceRemoved(audioOutputDevice() + 100);  // another device: nothing changes
+    EXPECT_FALSE(audioOutputLost());
+
+    // Each switch: the position just after it is where the clock was just
+    // before, plus the wall time in between; and it runs on at wall-time
+    // speed. A device that comes back starts from the position as after a
+    // seek: the clock holds there until the device plays past it, at most
+    // one buffer more.
+    auto expectContinuous = [&](void (*change)(), double startMs) {
+        double before = ms(audioPositionFrames()), wallBefore = wallMs();
+        change();
+        double after = ms(audioPositionFrames()), wallAfter = wallMs();
+        EXPECT_NEAR(after - before, wallAfter - wallBefore, frameMs);
+        sleepMilliseconds(300);
+        double later = ms(audioPositionFrames()), wallLater = wallMs();
+        EXPECT_NEAR(later - after, wallLater - wallAfter, frameMs + startMs);
+    };
+    testing::internal::CaptureStderr();
+    expectContinuous([] { handleAudioDeviceRemoved(audioOutputDevice()); }, 0.0);
+    std::string removed = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(audioOutputLost());
+    EXPECT_EQ(audioOutputDevice(), 0u);
+    EXPECT_EQ(removed, "qiv: the audio device went away; the show goes on without sound\n");
+
+    testing::internal::CaptureStderr();
+    expectContinuous(handleAudioDeviceAdded, ms(audioDeviceFrames));
+    std::string back = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(audioOutputLost());
+    EXPECT_NE(audioOutputDevice(), 0u);
+    EXPECT_EQ(back, "qiv: an audio device is back; the sound resumes\n");
+    // The new device takes the frames from the clock's position on.
+    std::int64_t cursor = audioCursorFrames();
+    EXPECT_TRUE(waitFor([&] { return audioCursorFrames() > cursor; }, 2000));
+    EXPECT_EQ(quitRequests.load(), 0);
+}
+
+TEST_F(PlayerTest, WithoutItsDeviceTheStreamStillEndsTheShow) {
+    startMusic(shortTone().c_str(), 131.0f, 0);
+    handleAudioDeviceRemoved(audioOutputDevice());
+    ASSERT_TRUE(audioOutputLost());
+    // The show reads its clock every frame; so does this.
+    ASSERT_TRUE(waitFor([] { return showClock() >= 0.0f && quitRequests.load() > 0; }, 5000));
+    sleepMilliseconds(100);
+    EXPECT_EQ(quitRequests.load(), 1);
+    EXPECT_EQ(audioPositionFrames(), audioStreamFrames());
+}
