@@ -95,8 +95,11 @@ void prepareLiveFrame() {
 static void scaleFrameUp() {
     Viewport from = pictureViewport(screenWidth, screenHeight);
     Viewport to = pictureViewport(windowWidth, windowHeight);
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    // The window first: the pushed colour-buffer state holds the draw buffer
+    // of the framebuffer bound, and the frame's (its colour attachment)
+    // popped onto the window's is an error on every frame.
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
     glViewport(0, 0, windowWidth, windowHeight);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);

@@ -23,6 +23,7 @@
 #include "capture/capture.h"
 #include "capture/screenshot.h"
 #include "core/settings.h"
+#include "gl/gl_api.h"
 #include "music/music.h"
 #include "picture_compare.h"
 #include "platform/audio.h"
@@ -109,6 +110,32 @@ TEST(LivePicture, F12SavesWhatACaptureShowsOfTheSameMoment) {
     EXPECT_TRUE(withinPictureTolerance(difference)) << describePictureDifference(difference);
     fs::remove_all(folder);
     fs::remove_all(captured);
+}
+
+// A live frame drawn below the window's size and scaled up raises no GL
+// error and leaves the window drawing into its back buffer.
+TEST(LivePicture, AScaledFrameLeavesTheWindowAsItFoundIt) {
+    ASSERT_TRUE(openTestShow(W, H));
+    beginLiveWindow();
+    startLiveFrames(0.5f);
+    startMusic(soundtrackPath, soundtrackTempo, 0);
+    setAudioPaused(true);
+    frozenTime = frozenClockOf(captureFrameAt(moment, soundtrackTempo));
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    for (int n = 0; n < 2; ++n) {
+        prepareLiveFrame();
+        EXPECT_EQ(screenWidth, W / 2);
+        runShowFrame();
+        finishLiveFrame();
+        drawTimeOverlay();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "frame " << n;
+        GLint drawBuffer = 0;
+        glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+        EXPECT_EQ(drawBuffer, GL_BACK) << "frame " << n;
+    }
+    frozenTime = 0.0f;
+    stopMusic();
 }
 
 }  // namespace
