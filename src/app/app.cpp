@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "app/command_line.h"
+#include "app/live_frame.h"
 #include "app/settings_dialog.h"
+#include "app/soak_log.h"
 #include "app/time_overlay.h"
 #include "app/window.h"
 #include "app/window_proc.h"
@@ -101,6 +103,14 @@ static bool checkCaptureRange() {
     return false;
 }
 
+// The last frame this capture would write: the end of the range or of the
+// show, whichever comes first.
+static int lastFrameOfRange() {
+    double streamMs = soundtrackLengthMilliseconds(soundtrackPath);
+    int showEnd = streamMs > 0.0 ? lastShowFrame(streamMs, soundtrackTempo) : captureFrameAt(38.0f, soundtrackTempo);
+    return captureEndFrame - 1 < showEnd ? captureEndFrame - 1 : showEnd;
+}
+
 int runQiv(int argc, char** argv) {
     char reason[1024];
     if (!parseCommandLine(argc, argv, &commandLine, reason, sizeof reason)) return failCommandLine(reason);
@@ -122,6 +132,10 @@ int runQiv(int argc, char** argv) {
     audioQuiet = commandLine.quiet != 0;
     if (captureMode && !checkCaptureRange()) return 2;
     if (!prepareCaptureOutput()) return 1;
+    if (captureMode && !claimCaptureOutput(lastFrameOfRange(), reason, sizeof reason)) {
+        std::fprintf(stderr, "qiv: %s\n", reason);
+        return 1;
+    }
 
     if (!initPlatformVideo()) {
         std::fprintf(stderr,
@@ -155,6 +169,12 @@ int runQiv(int argc, char** argv) {
         startColdFrame();                         // no jump from t = 0 on the first frame
     }
     if (storyboardPath) beginStoryboard();
+    if (!captureMode) {
+        watchShaders = commandLine.watch != 0;
+        beginLiveWindow();
+        startLiveFrames(commandLine.scale, commandLine.scaleLogPath);
+        startSoakLog(commandLine.soakLogPath);
+    }
 
     while (quitRequests.load() == 0) {
         PlatformEvent event;
@@ -163,12 +183,18 @@ int runQiv(int argc, char** argv) {
             showWindowProc(event);
             continue;
         }
-        if (captureMode)
+        if (captureMode) {
             runCaptureFrame();
-        else
-            runShowFrame();
-        if (!captureMode) drawTimeOverlay();  // for the viewer only, never in a capture
+            presentFrame();
+            continue;
+        }
+        prepareLiveFrame();
+        runShowFrame();
+        finishLiveFrame();  // scaled to the window, and saved when asked
+        drawTimeOverlay();  // for the viewer only, never in a capture or a saved picture
         presentFrame();
+        endLiveFrame();
+        sampleSoakFrame();
     }
 
     // A capture that stopped before the end of its range (not for a failed

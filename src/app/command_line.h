@@ -38,6 +38,11 @@ struct CommandLine {
     // Benchmarking (with dw): the floor drawn and the frame timing log.
     int benchFloor = 0;                  // --bench-floor KIND: a BenchFloorKind; 0 when not given
     const char* frameLogPath = nullptr;  // --frame-log FILE
+    // The live show's render scale and shader watch.
+    float scale = -1.0f;  // --scale S (0.25 to 1), 0 for --scale auto; -1 when not given
+    int watch = 0;        // --watch: rebuild a shader program when its files change
+    const char* scaleLogPath = nullptr;  // --scale-log FILE: the live show's scale and rate every second
+    const char* soakLogPath = nullptr;   // --soak-log FILE: a line per loop of the live show
 };
 
 extern CommandLine commandLine;
