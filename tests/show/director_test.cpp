@@ -190,7 +190,8 @@ TEST(Director, OverlayDrawsAtTheTimesThatShowThem) {
     };
     for (const DrawCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.what << " at t = " << c.t);
-        const OverlayDraw* d = findDraw(planAt(c.t), c.texture, c.flags);
+        FramePlan plan = planAt(c.t);
+        const OverlayDraw* d = findDraw(plan, c.texture, c.flags);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->kind, OVERLAY_QUAD);
         EXPECT_NEAR(d->level, c.level, 1e-5f);
@@ -243,7 +244,8 @@ TEST(Director, OverlayDrawsAtTheTimesThatShowThem) {
     for (int r = 1; r + 1 < envelopeRowCount && row < 0; ++r)
         if (percussion(r - 1) >= 2.0 && percussion(r) >= 2.0 && percussion(r + 1) >= 2.0) row = r;
     ASSERT_GE(row, 0);
-    const OverlayDraw* pulse = findDraw(planAt(5.0f, 0.0f, 0.0f, rowTime(row)), &ShowContent::grad, RF_BLEND_ADD);
+    FramePlan pulsePlan = planAt(5.0f, 0.0f, 0.0f, rowTime(row));
+    const OverlayDraw* pulse = findDraw(pulsePlan, &ShowContent::grad, RF_BLEND_ADD);
     ASSERT_NE(pulse, nullptr);
     EXPECT_EQ(pulse->kind, OVERLAY_FLARE);
     EXPECT_NEAR(pulse->level, 0.25f, 1e-6f);
