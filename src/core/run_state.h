@@ -17,8 +17,15 @@ extern int loadingFinished;            // set after the content build; the loadi
 // measures the real frames against. With QIV_BENCH_FLOOR=alternate a
 // capture draws its frames in turn as they are and as the floor (odd frame
 // numbers are the floor's), so one run measures both under the same load.
-extern bool benchFloor;      // the frame being drawn is the floor's
-extern bool benchAlternate;  // QIV_BENCH_FLOOR=alternate
+// QIV_BENCH_FLOOR=flat-relief alternates in the same way with another
+// floor: everything is drawn as it is except the relief programs, which
+// shade each pixel where it lies, without searching the height map (plain
+// normal mapping).
+extern bool benchFloor;       // the frame being drawn is the floor's
+extern bool benchAlternate;   // QIV_BENCH_FLOOR=alternate or flat-relief
+extern bool benchFlatRelief;  // QIV_BENCH_FLOOR=flat-relief
+// The frame is drawn as the bare floor (not the flat-relief one).
+inline bool benchBareFloor() { return benchFloor && !benchFlatRelief; }
 
 // ---- presenting ----------------------------------------------------------
 // The window whose back buffer presentFrame swaps; set by the window code

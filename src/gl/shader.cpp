@@ -1,9 +1,12 @@
 // GLSL programs from source files, and the show's program catalogue.
 #include "gl/shader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "core/error.h"
 #include "core/file.h"
@@ -91,11 +94,66 @@ ShaderProgram buildShaderProgram(const char* name, const ShaderSource* vertex, c
     return program;
 }
 
-ShaderProgram loadShaderProgram(const char* name, const char* vertexPath, const char* fragmentPath) {
+// Appends text to out with its include lines replaced; `folder` is where
+// the file that holds the text lives (with its trailing slash).
+static void appendExpanded(std::string& out, std::string_view text, const std::string& folder, int depth) {
+    constexpr std::string_view directive = "#include \"";
+    while (!text.empty()) {
+        size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
+        text.remove_prefix(line.size());
+        std::string_view body = line.substr(line.find_first_not_of(" \t") == std::string_view::npos
+                                                ? line.size()
+                                                : line.find_first_not_of(" \t"));
+        size_t close = body.starts_with(directive) ? body.find('"', directive.size()) : std::string_view::npos;
+        if (close == std::string_view::npos || depth >= maxShaderIncludeDepth) {
+            out += line;
+            continue;
+        }
+        std::string path = folder + std::string(body.substr(directive.size(), close - directive.size()));
+        ShaderSource included = readShaderFile(path.c_str());
+        appendExpanded(out, std::string_view(included.text, static_cast<size_t>(included.length)),
+                       path.substr(0, path.rfind('/') + 1), depth + 1);
+        if (!out.empty() && out.back() != '\n') out += '\n';
+        std::free(const_cast<char*>(included.found ? included.text : nullptr));
+    }
+}
+
+ShaderSource expandShaderSource(const ShaderSource& source, const char* path, const char* defines) {
+    std::string_view text(source.text, static_cast<size_t>(source.length));
+    std::string out;
+    if (defines && defines[0]) {
+        // GLSL wants #version before anything but comments.
+        size_t version = text.starts_with("#version") ? 0 : text.find("\n#version");
+        size_t versionEnd = 0;
+        if (version != std::string_view::npos) {
+            versionEnd = text.find('\n', version + 1);
+            versionEnd = versionEnd == std::string_view::npos ? text.size() : versionEnd + 1;
+        }
+        out.append(text.substr(0, versionEnd));
+        if (!out.empty() && out.back() != '\n') out += '\n';
+        out += defines;
+        text.remove_prefix(versionEnd);
+    }
+    std::string_view where(path);
+    appendExpanded(out, text, std::string(where.substr(0, where.rfind('/') + 1)), 0);
+    char* copy = static_cast<char*>(std::malloc(out.size() + 1));
+    std::memcpy(copy, out.data(), out.size() + 1);  // stays allocated for the run, as read files do
+    return ShaderSource{copy, static_cast<int>(out.size()), source.found};
+}
+
+ShaderProgram loadShaderProgramWith(const char* name, const char* vertexPath, const char* fragmentPath,
+                                    const char* defines) {
     ShaderSource vertex = {"", 0, false}, fragment = {"", 0, false};
     if (vertexPath[0]) vertex = readShaderFile(vertexPath);
     if (fragmentPath[0]) fragment = readShaderFile(fragmentPath);
+    if (vertex.found) vertex = expandShaderSource(vertex, vertexPath, defines);
+    if (fragment.found) fragment = expandShaderSource(fragment, fragmentPath, defines);
     return buildShaderProgram(name, vertex.found ? &vertex : nullptr, fragment.found ? &fragment : nullptr);
+}
+
+ShaderProgram loadShaderProgram(const char* name, const char* vertexPath, const char* fragmentPath) {
+    return loadShaderProgramWith(name, vertexPath, fragmentPath, nullptr);
 }
 
 ShaderProgram buildOneFetchProgram(const char* name, const char* sampler) {
@@ -111,15 +169,26 @@ ShaderProgram buildOneFetchProgram(const char* name, const char* sampler) {
     return buildShaderProgram(name, &vs, &fs);
 }
 
+static bool isReliefProgram(const ShaderCatalogueEntry& entry) {
+    return entry.program == &parallaxProgram || entry.program == &parallaxBilightProgram ||
+           entry.program == &parallaxFnProgram;
+}
+
 // The benchmark floor stands in for every program of the catalogue with a
 // one-fetch program; the samplers the show's programs take on unit 0 all
-// default to it.
+// default to it. The flat-relief floor builds the relief programs without
+// their search and keeps the others.
 void buildShowPrograms() {
     for (int i = 0; i < 8; ++i) {
         const ShaderCatalogueEntry& entry = shaderCatalogue[i];
         bool real = !benchFloor || benchAlternate;
         if (real) builtPrograms[0][i] = loadShaderProgram(entry.name, entry.vertexPath, entry.fragmentPath);
-        if (!real || benchAlternate) builtPrograms[1][i] = buildOneFetchProgram(entry.name);
+        if (benchFlatRelief)
+            builtPrograms[1][i] = isReliefProgram(entry) ? loadShaderProgramWith(entry.name, entry.vertexPath,
+                                                                                  entry.fragmentPath, "#define FLAT_RELIEF\n")
+                                                         : builtPrograms[0][i];
+        else if (!real || benchAlternate)
+            builtPrograms[1][i] = buildOneFetchProgram(entry.name);
         *entry.program = builtPrograms[real ? 0 : 1][i];
     }
 }

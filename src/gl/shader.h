@@ -22,8 +22,18 @@ struct ShaderSource {
 constexpr int shaderLogSize = 1024;  // compile and link logs: at most 1023 characters
 
 ShaderSource readShaderFile(const char* path);
-// Either path may be "" for a program without that stage.
+// A source as the GL gets it: every line `#include "name"` replaced by the
+// file name beside `path` (the file the source was read from; included
+// files may include, up to maxShaderIncludeDepth deep), and `defines` (may
+// be null) put right after the #version line (or first, without one). The new text stays
+// allocated for the run.
+constexpr int maxShaderIncludeDepth = 4;
+ShaderSource expandShaderSource(const ShaderSource& source, const char* path, const char* defines);
+// Either path may be "" for a program without that stage. Sources are
+// expanded as above; loadShaderProgramWith adds `defines` to both stages.
 ShaderProgram loadShaderProgram(const char* name, const char* vertexPath, const char* fragmentPath);
+ShaderProgram loadShaderProgramWith(const char* name, const char* vertexPath, const char* fragmentPath,
+                                    const char* defines);
 // Null sources are absent stages.
 ShaderProgram buildShaderProgram(const char* name, const ShaderSource* vertex, const ShaderSource* fragment);
 

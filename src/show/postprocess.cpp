@@ -317,7 +317,7 @@ static void postProcessFloorFrame(const FrameValues& v) {
 }
 
 void postProcessFrame(const FrameValues& values) {
-    if (benchFloor) {
+    if (benchBareFloor()) {
         postProcessFloorFrame(values);
         return;
     }
