@@ -25,6 +25,7 @@ ShaderProgram parallaxFnProgram = 0;
 ShaderProgram videoProgram = 0;
 ShaderProgram cubeProgram = 0;
 ShaderProgram distort1Program = 0;
+ShaderProgram zoomProgram = 0;
 
 const ShaderCatalogueEntry shaderCatalogue[8] = {
     {"outline", "data/glsl/outline.vs", "data/glsl/outline.fs", &outlineProgram},
@@ -191,6 +192,7 @@ void buildShowPrograms() {
             builtPrograms[1][i] = buildOneFetchProgram(entry.name);
         *entry.program = builtPrograms[real ? 0 : 1][i];
     }
+    zoomProgram = loadShaderProgram("zoom", "data/glsl/blur.vs", "data/glsl/zoom.fs");
 }
 
 void selectShowPrograms(bool floor) {

@@ -64,6 +64,9 @@ extern ShaderProgram parallaxFnProgram;
 extern ShaderProgram videoProgram;
 extern ShaderProgram cubeProgram;
 extern ShaderProgram distort1Program;
+// Not in the catalogue: the post-processing's one-pass zoom blur (zoom.fs;
+// t_color=0; weight), built with the catalogue.
+extern ShaderProgram zoomProgram;
 
 struct ShaderCatalogueEntry {
     const char* name;

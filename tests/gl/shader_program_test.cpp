@@ -56,6 +56,7 @@ TEST_F(ShaderProgramTest, EveryCatalogueProgramBuildsAndHasItsUniforms) {
           "time"}},
         {&videoProgram, {"texture", "saturation", "t", "rt", "gt", "bt", "ro", "go", "bo"}},
         {&distort1Program, {"texture", "texWidth", "texHeight", "power", "metallic"}},
+        {&zoomProgram, {"t_color", "weight"}},
     };
     for (const ShaderCatalogueEntry& entry : shaderCatalogue) {
         ASSERT_NE(*entry.program, 0u) << entry.name;
