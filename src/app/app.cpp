@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "app/command_line.h"
+#include "app/live_frame.h"
 #include "app/settings_dialog.h"
+#include "app/soak_log.h"
 #include "app/time_overlay.h"
 #include "app/window.h"
 #include "app/window_proc.h"
@@ -92,6 +94,14 @@ static bool checkCaptureRange() {
     return false;
 }
 
+// The last frame this capture would write: the end of the range or of the
+// show, whichever comes first.
+static int lastFrameOfRange() {
+    double streamMs = soundtrackLengthMilliseconds(soundtrackPath);
+    int showEnd = streamMs > 0.0 ? lastShowFrame(streamMs, soundtrackTempo) : captureFrameAt(38.0f, soundtrackTempo);
+    return captureEndFrame - 1 < showEnd ? captureEndFrame - 1 : showEnd;
+}
+
 int runQiv(int argc, char** argv) {
     char reason[1024];
     if (!parseCommandLine(argc, argv, &commandLine, reason, sizeof reason)) return failCommandLine(reason);
@@ -112,6 +122,10 @@ int runQiv(int argc, char** argv) {
     audioQuiet = commandLine.quiet != 0;
     if (captureMode && !checkCaptureRange()) return 2;
     if (!prepareCaptureOutput()) return 1;
+    if (captureMode && !claimCaptureOutput(lastFrameOfRange(), reason, sizeof reason)) {
+        std::fprintf(stderr, "qiv: %s\n", reason);
+        return 1;
+    }
 
     if (!initPlatformVideo()) {
         std::fprintf(stderr,
@@ -142,6 +156,12 @@ int runQiv(int argc, char** argv) {
     startMusic(soundtrackPath, soundtrackTempo, loopMusic);
     if (commandLine.hasAt) seekPattern(commandLine.atTime + 0.25f);  // the clock runs 0.25 ahead of show time
     if (storyboardPath) beginStoryboard();
+    if (!captureMode) {
+        watchShaders = commandLine.watch != 0;
+        beginLiveWindow();
+        startLiveFrames(commandLine.scale, commandLine.scaleLogPath);
+        startSoakLog(commandLine.soakLogPath);
+    }
 
     while (quitRequests.load() == 0) {
         PlatformEvent event;
@@ -150,9 +170,18 @@ int runQiv(int argc, char** argv) {
             showWindowProc(event);
             continue;
         }
+        if (captureMode) {
+            runShowFrame();
+            presentFrame();
+            continue;
+        }
+        prepareLiveFrame();
         runShowFrame();
-        if (!captureMode) drawTimeOverlay();  // for the viewer only, never in a capture
+        finishLiveFrame();  // scaled to the window, and saved when asked
+        drawTimeOverlay();  // for the viewer only, never in a capture or a saved picture
         presentFrame();
+        endLiveFrame();
+        sampleSoakFrame();
     }
 
     // A capture that stopped before the end of its range (not for a failed

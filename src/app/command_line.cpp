@@ -13,6 +13,11 @@ CommandLine commandLine;
 
 // Checks the options that belong to one mode only.
 static bool checkModeOptions(const CommandLine* out, char* error, int errorSize) {
+    if ((out->watch || out->scaleLogPath || out->soakLogPath) && (out->captureMode || out->storyboardPath)) {
+        const char* option = out->watch ? "--watch" : out->scaleLogPath ? "--scale-log" : "--soak-log";
+        std::snprintf(error, errorSize, "qiv: %s is for the live show", option);
+        return false;
+    }
     if (out->storyboardPath && out->captureMode) {
         std::snprintf(error, errorSize, "qiv: --storyboard makes its own frames; give it without dw");
         return false;

@@ -35,6 +35,11 @@ struct CommandLine {
     // Single frames (with dw): --frames N,N,... captures only these frame numbers.
     int frameCount = 0;
     int frames[maxCaptureFrameList] = {};
+    // The live show's render scale and shader watch.
+    float scale = -1.0f;  // --scale S (0.25 to 1), 0 for --scale auto; -1 when not given
+    int watch = 0;        // --watch: rebuild a shader program when its files change
+    const char* scaleLogPath = nullptr;  // --scale-log FILE: the live show's scale and rate every second
+    const char* soakLogPath = nullptr;   // --soak-log FILE: a line per loop of the live show
 };
 
 extern CommandLine commandLine;

@@ -58,6 +58,18 @@ static bool parseFrameList(const char* text, int* frames, int* count) {
     }
 }
 static_assert(maxCaptureFrameList == 64, "the refusal of --frames names the limit");
+// A render scale: "auto" (0) or a plain decimal number from 0.25 to 1.
+static bool parseScale(const char* text, float* value) {
+    if (std::strcmp(text, "auto") == 0) {
+        *value = 0.0f;
+        return true;
+    }
+    char* end = nullptr;
+    double v = std::strtod(text, &end);
+    if (!*text || *end != 0 || !(v >= 0.25 && v <= 1.0)) return false;
+    *value = static_cast<float>(v);
+    return true;
+}
 
 static bool parseAspect(const char* text, int* index) {
     *index = -1;
@@ -120,6 +132,16 @@ static constexpr CommandLineOption optionTable[] = {
      .help = "start the live show at show time T (in patterns, 0 to 33.25)",
      .apply = setShowTime<&CommandLine::atTime, &CommandLine::hasAt>,
      .refusal = "--at needs a show time in patterns, for example 13.25"},
+    {.name = "--scale", .value = "S|auto", .section = SECTION_SHOW,
+     .help = "draw the live show at S (0.25 to 1) times the window's size and scale the picture up; auto picks S "
+             "second by second to hold 24 frames per second (the default on a software rasteriser, 1 otherwise); "
+             "captures always draw at their full size",
+     .apply = [](CommandLine* l, const char* v) { return parseScale(v, &l->scale); },
+     .refusal = "--scale needs a factor from 0.25 to 1, or auto", .completion = "auto 0.5 0.75 1"},
+    {.name = "--watch", .section = SECTION_SHOW,
+     .help = "rebuild a shader program of the live show when one of its files in data/glsl changes; a program "
+             "that fails keeps the previous build running and shows its log",
+     .apply = setField<&CommandLine::watch, 1>},
 
     // Capture.
     {.name = "dw", .section = SECTION_CAPTURE, .flags = OPT_FIRST_ONLY,
@@ -162,6 +184,18 @@ static constexpr CommandLineOption optionTable[] = {
      .apply = [](CommandLine* l, const char* v) { return *(l->storyboardPath = v) != 0; },
      .refusal = "--storyboard needs a file name, for example storyboard.png", .completion = "<file:png>"},
 
+    // Benchmarking.
+    {.name = "--scale-log", .value = "FILE", .section = SECTION_BENCHMARK,
+     .help = "write a line to FILE every second of the live show: the show time, the render scale and the frames "
+             "per second",
+     .apply = [](CommandLine* l, const char* v) { return *(l->scaleLogPath = v) != 0; },
+     .refusal = "--scale-log needs a file name, for example scale.log", .completion = "<file>"},
+    {.name = "--soak-log", .value = "FILE", .section = SECTION_BENCHMARK,
+     .help = "append a line to FILE each time the looping live show wraps: the loop's frames and rate, where the "
+             "restart lands, resident memory, open descriptors and GL errors (scripts/soak reads it)",
+     .apply = [](CommandLine* l, const char* v) { return *(l->soakLogPath = v) != 0; },
+     .refusal = "--soak-log needs a file name, for example soak.log", .completion = "<file>"},
+
     // Information.
     {.name = "--list-modes", .section = SECTION_INFORMATION, .help = "print the numbered display-mode list and exit",
      .apply = setField<&CommandLine::listModes, 1>},
@@ -178,7 +212,12 @@ static constexpr bool sameText(const char* a, const char* b) {
 
 static consteval bool optionsWellFormed() {
     for (const CommandLineOption& o : optionTable) {
-        if (!o.name || !o.help || !o.apply) return false;
+        if (!o.name || !o.help) return false;
+#ifndef QIV_SANITIZED
+        // (Under UndefinedBehaviorSanitizer a template function's address is
+        // no constant, so a sanitized build leaves this one to its first use.)
+        if (!o.apply) return false;
+#endif
         // Options start with a dash, the capture switch does not.
         if ((o.name[0] == '-') == ((o.flags & OPT_FIRST_ONLY) != 0)) return false;
         // An option with a value says why it refuses one.
@@ -211,13 +250,23 @@ static constexpr CommandForm formTable[] = {
 const std::span<const CommandForm> commandForms = formTable;
 
 static constexpr ShowKey keyTable[] = {
-    {"Esc", "quit"},
+    {"Esc, q", "quit"},
     {"Pause, Space", "freeze the clock on the current moment; press again to go on"},
-    {"Page Up, Page Down",
+    {"Page Up, Page Down, Up, Down",
      "to the previous / next pattern boundary of the music; while frozen, step a quarter row back / forward"},
+    {"Left, Right",
+     "to the previous / next bar (a quarter pattern) boundary of the music; while frozen, step a row back / "
+     "forward"},
     {"Home", "back to the start"},
+    {"f, F11, Alt+Enter", "full screen at the desktop's size, or back to the window"},
+    {"m", "mute or unmute"},
+    {"9, 0", "volume down / up in steps of 10 % (- and + too); the picture and the clock do not change"},
+    {"F12, s", "save the picture as shown, at the window's size, as qiv-t<show time>.png in the working directory "
+               "(never over an earlier one)"},
+    {"F5", "rebuild every shader program from data/glsl"},
     {"F1", "show or hide the time overlay: show time with its pattern and row, the scene on screen, frames per "
-           "second (never drawn into captures)"},
+           "second, the render scale, the keys, and a seek bar with the scene windows marked (a click seeks "
+           "there); never drawn into captures or saved pictures"},
 };
 const std::span<const ShowKey> showKeys = keyTable;
 

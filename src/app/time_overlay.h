@@ -1,8 +1,13 @@
 #pragma once
-// The time overlay of the live show, switched by F1: show time with its
-// pattern and row, the scene on screen and the frames per second, in a small
-// box at the top left of the window. It is drawn over the finished picture
-// after the director's frame, so it never reaches a capture.
+// The live show's overlay, drawn over the finished picture after the
+// director's frame, so it never reaches a capture or a saved picture. F1
+// shows a small box at the top left (show time with its pattern and row,
+// the scene on screen, the frames per second and the render scale, and a
+// line of the keys) and a thin seek bar along the bottom with the scene
+// windows marked. Whether F1 is shown or not, short notices (volume, a
+// saved picture) appear at the top right for a moment, and the log of a
+// shader program that failed to rebuild stays at the bottom left until it
+// builds again.
 
 // ---- module state ---------------------------------------------------------
 extern bool timeOverlayShown;
@@ -11,6 +16,20 @@ extern bool timeOverlayShown;
 // the pattern) shown at `fps` frames per second; "paused" while frozen.
 void formatTimeOverlay(char* out, int size, float t, double fps, bool frozen);
 
-// Counts the frame for the rate and, while shown, draws the overlay into the
-// window. Leaves the GL state as it found it.
+// The lines below it: the keys.
+extern const char* const overlayKeyLines[2];
+
+// Shows or hides the box and the seek bar; the cursor shows with them in
+// full screen, where it is otherwise hidden.
+void setTimeOverlayShown(bool shown);
+
+// A one-line notice at the top right for two seconds (in red for an error).
+void showOverlayNotice(const char* text, bool error = false);
+
+// The show clock at the right end of the seek bar: the end of the show or
+// of the soundtrack, whichever comes first.
+float seekBarEndClock();
+
+// Counts the frame for the rate and draws what is to be shown into the
+// window (windowWidth x windowHeight). Leaves the GL state as it found it.
 void drawTimeOverlay();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/settings_dialog.h"
+#include "app/time_overlay.h"
 #include "core/error.h"
 #include "core/run_state.h"
 #include "core/settings.h"
@@ -17,6 +18,7 @@ int destroyingBootstrapWindow = 0;
 static PlatformWindow* bootstrapWindow = nullptr;
 static PlatformWindow* showWindow = nullptr;
 static char showWindowFailure[256] = "";  // why openShowWindow last returned 0
+static int windowedWidth = 0, windowedHeight = 0;  // the size the show window opened at
 
 // A failure of the show window other than the pixel-format choice; the
 // second line gives the reason.
@@ -98,6 +100,41 @@ void closeShowWindow() {
     }
     showPlatformCursor(true);
     if (restore != 0) warningf("Error restoring display mode: %s", "DISP_CHANGE_FAILED");
+}
+
+// The surface the picture now fills, which the monitor aspect describes and
+// the picture's pixel shape is worked out from (see pictureViewport). Until
+// an aspect is chosen (by hand or --aspect) it is the line nearest to that
+// surface, as the dialog picks it at the start.
+static void fillSurface(int width, int height) {
+    aspectReferenceWidth = width;
+    aspectReferenceHeight = height;
+    if (!settingsDialog.aspectChosen) setMonitorAspect(nearestAspectIndex(width, height));
+}
+
+void beginLiveWindow() {
+    windowedWidth = screenWidth;
+    windowedHeight = screenHeight;
+    windowWidth = screenWidth;
+    windowHeight = screenHeight;
+    // The dialog chose the aspect for this surface already (for the desktop
+    // when full screen, whose mode fills the monitor).
+    aspectReferenceWidth = screenWidth;
+    aspectReferenceHeight = screenHeight;
+    setWindowResizable(showWindow, true);
+}
+
+void toggleShowFullscreen() {
+    if (!showWindow) return;
+    bool toFullscreen = !windowIsFullscreen(showWindow);
+    if (!setWindowDesktopFullscreen(showWindow, toFullscreen)) {
+        std::fprintf(stderr, "qiv: %s\n", platformVideoError());
+        return;
+    }
+    int width = windowedWidth, height = windowedHeight;
+    if (toFullscreen && !getDesktopSize(&width, &height)) width = windowedWidth, height = windowedHeight;
+    fillSurface(width, height);
+    showPlatformCursor(!toFullscreen || timeOverlayShown);
 }
 
 void requireAlphaChannel() {

@@ -18,3 +18,13 @@ void requireAlphaChannel();
 // Checks the window group of extensions on the bootstrap context, then opens
 // the show window ("Multisample init failed!" or "window init failed").
 void loadWindowEntryPoints();
+
+// ---- the live window ------------------------------------------------------
+// After the content build of a live show: the window may be resized, and
+// the picture keeps the pixel shape it has at the opened size.
+void beginLiveWindow();
+// f, F11, Alt+Enter: full screen at the desktop's size (no change of display
+// mode), or back to a window of the size it had. The picture's pixel shape
+// is then worked out for the desktop, or for that window, and without a
+// chosen aspect the line is the one nearest to it.
+void toggleShowFullscreen();

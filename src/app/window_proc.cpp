@@ -1,25 +1,65 @@
 // Window events and keys.
 #include "app/window_proc.h"
 
-#include <cmath>
+#include <cstdio>
 
 #include "app/app.h"
+#include "app/live_frame.h"
+#include "app/player_keys.h"
 #include "app/time_overlay.h"
 #include "app/window.h"
+#include "core/run_state.h"
+#include "core/settings.h"
+#include "gl/shader_watch.h"
 #include "music/music.h"
 
-static constexpr float freezeStep = 0.00390625f;  // a quarter row: 1/256 pattern
-
-static void togglePause() {
-    if (frozenTime == 0.0f)
-        frozenTime = showClock();
-    else
-        frozenTime = 0.0f;
+// The Part of the key set a capture keeps: the timing keys, Esc and F1.
+// Changing the window, the sound or the programs would change the frames.
+static bool allowedInCapture(PlayerActionKind kind) {
+    return kind == PLAYER_QUIT || kind == PLAYER_SEEK || kind == PLAYER_FREEZE || kind == PLAYER_OVERLAY;
 }
 
-static void seekWholePattern(int delta) {
-    int pattern = static_cast<int>(std::floor(showClock()));
-    seekPattern(static_cast<float>(pattern + delta));
+static void noteVolume() {
+    char text[64];
+    if (musicMuted)
+        std::snprintf(text, sizeof text, "muted (volume %d%%)", musicVolume);
+    else
+        std::snprintf(text, sizeof text, "volume %d%%", musicVolume);
+    showOverlayNotice(text);
+}
+
+static void reloadShaders() {
+    ShaderWatchResult result = reloadAllShaders();
+    char text[96];
+    if (result.failed == 0)
+        std::snprintf(text, sizeof text, "reloaded %d shader programs", result.rebuilt);
+    else
+        std::snprintf(text, sizeof text, "reloaded %d shader programs, %d failed (the previous ones run)",
+                      result.rebuilt, result.failed);
+    std::fprintf(stderr, "qiv: %s\n", text);
+    showOverlayNotice(text);
+}
+
+void applyPlayerAction(const PlayerAction& action) {
+    if (captureMode && !allowedInCapture(action.kind)) return;
+    switch (action.kind) {
+        case PLAYER_QUIT: quitRequests += 1; break;
+        case PLAYER_SEEK: seekPattern(action.value); break;
+        case PLAYER_FREEZE: frozenTime = action.value; break;
+        case PLAYER_OVERLAY: setTimeOverlayShown(!timeOverlayShown); break;
+        case PLAYER_FULLSCREEN: toggleShowFullscreen(); break;
+        case PLAYER_MUTE:
+            toggleMusicMute();
+            noteVolume();
+            break;
+        case PLAYER_VOLUME:
+            changeMusicVolume(static_cast<int>(action.value));
+            noteVolume();
+            break;
+        case PLAYER_SCREENSHOT: screenshotRequested = true; break;
+        case PLAYER_RELOAD: reloadShaders(); break;
+        case PLAYER_NONE: break;
+    }
 }
 
 void showWindowProc(const PlatformEvent& event) {
@@ -29,26 +69,15 @@ void showWindowProc(const PlatformEvent& event) {
         if (!destroyingBootstrapWindow) quitRequests += 1;
         return;
     }
-    if (event.type != EVENT_KEY_DOWN) return;
-    bool frozen = frozenTime != 0.0f;
-    switch (event.key) {
-        case KEY_PAUSE:
-        case KEY_SPACE: togglePause(); break;
-        case KEY_PAGE_UP:
-            if (frozen)
-                frozenTime -= freezeStep;
-            else
-                seekWholePattern(-1);
-            break;
-        case KEY_PAGE_DOWN:
-            if (frozen)
-                frozenTime += freezeStep;
-            else
-                seekWholePattern(+1);
-            break;
-        case KEY_HOME: seekPattern(0.0f); break;
-        case KEY_ESCAPE: quitRequests += 1; break;
-        case KEY_F1: timeOverlayShown = !timeOverlayShown; break;
-        default: break;
+    if (event.type == EVENT_MOUSE_DOWN) {
+        if (!timeOverlayShown || captureMode) return;
+        applyPlayerAction(seekBarClickAction(seekBarRect(windowWidth, windowHeight), event.x, event.y,
+                                             seekBarEndClock(), frozenTime));
+        return;
     }
+    if (event.type != EVENT_KEY_DOWN || event.key == KEY_OTHER) return;
+    // The clock is read only when not frozen: a frozen reading holds the
+    // stream and sleeps.
+    float clock = frozenTime == 0.0f ? showClock() : frozenTime;
+    applyPlayerAction(playerKeyAction(event.key, event.alt, frozenTime, clock));
 }

@@ -1,6 +1,11 @@
 #pragma once
 // The show window's message handling: closing it ends the show; the keys
-// quit, freeze, step, seek and restart the show clock.
+// quit, freeze, step, seek and restart the show clock, and (live only)
+// switch full screen, the sound's volume, save pictures and rebuild the
+// shader programs; a click on the overlay's seek bar seeks.
+#include "app/player_keys.h"
 #include "platform/platform.h"
 
 void showWindowProc(const PlatformEvent& event);
+// Carries out one action of the key model.
+void applyPlayerAction(const PlayerAction& action);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "capture/capture_lock.h"
 #include "capture/storyboard.h"
 #include "capture/video.h"
 #include "core/error.h"
@@ -115,10 +116,13 @@ void writeBmpHeader(unsigned char* h, int width, int height) {
     put32(h + 34, imageSize);
 }
 
-// Writes the whole file in one call. Returns 0, or the errno of the failure
-// (the partial file is removed: a short frame would pass for a whole one).
+// Writes the whole file under this run's temporary name, then renames it
+// into place: a run stopped at any moment (a kill, a full disk) leaves only
+// whole frame files. Returns 0, or the errno of the failure (the temporary
+// file is removed).
 static int writeFrameFile(const char* name, const unsigned char* bytes, std::size_t size) {
-    std::FILE* f = std::fopen(name, "wb");
+    const char* temporary = captureTemporaryFrameName();
+    std::FILE* f = std::fopen(temporary, "wb");
     if (!f) return errno ? errno : EIO;
     errno = 0;
     std::size_t written = std::fwrite(bytes, 1, size, f);
@@ -126,7 +130,8 @@ static int writeFrameFile(const char* name, const unsigned char* bytes, std::siz
     errno = 0;
     int closeError = std::fclose(f) == 0 ? 0 : (errno ? errno : EIO);
     int error = writeError ? writeError : closeError;
-    if (error) std::remove(name);
+    if (!error && std::rename(temporary, name) != 0) error = errno ? errno : EIO;
+    if (error) std::remove(temporary);
     return error;
 }
 
@@ -144,6 +149,13 @@ int outputFileError(const char* path) {
     else
         std::snprintf(folder, sizeof folder, "%.*s", slash == path ? 1 : static_cast<int>(slash - path), path);
     return access(folder, W_OK | X_OK) == 0 ? 0 : errno;
+}
+
+bool claimCaptureOutput(int lastFrame, char* reason, int reasonSize) {
+    if (storyboardPath) return true;
+    if (videoPath) return claimCaptureFile(videoPath, reason, reasonSize);
+    if (captureDiscard) return true;
+    return claimCaptureFrames(".", captureFirstFrame, lastFrame, reason, reasonSize);
 }
 
 // The frame with its rows packed, for the encoder and the storyboard.

@@ -39,6 +39,13 @@ int bmpRowBytes(int width);
 // width x height picture into header[0, 54).
 void writeBmpHeader(unsigned char* header, int width, int height);
 
+// Claims this run's output before anything is built (capture/capture_lock.h):
+// the frames captureFirstFrame to `lastFrame` in the working directory, or
+// the video file. False, with "another capture is writing frames N to M
+// here (pid P)" in `reason`, while a running capture writes any of them.
+// A storyboard or a --discard run writes no frame and claims nothing.
+bool claimCaptureOutput(int lastFrame, char* reason, int reasonSize);
+
 // Reads the screenWidth x screenHeight window picture and writes the next
 // file. A file that cannot be written gives one warning naming it and the
 // reason; later frames are still read back but no more files are written.

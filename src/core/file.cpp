@@ -172,3 +172,12 @@ int fileSize(const char* path) {
 }
 
 std::FILE* openDataFile(const char* path) { return openOrReport(path); }
+
+FileStamp dataFileStamp(const char* path) {
+    char resolved[PATH_MAX];
+    resolveDataPath(path, resolved, sizeof resolved);
+    struct stat info;
+    if (stat(resolved, &info) != 0 || S_ISDIR(info.st_mode)) return FileStamp{0, 0, 0, 0, false};
+    return FileStamp{static_cast<long long>(info.st_mtim.tv_sec), static_cast<long long>(info.st_mtim.tv_nsec),
+                     static_cast<long long>(info.st_size), static_cast<unsigned long long>(info.st_ino), true};
+}

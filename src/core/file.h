@@ -45,3 +45,16 @@ int fileSize(const char* path);
 // A stream opened for binary reading; the caller closes it. Null after a
 // failed open (only with the error override).
 std::FILE* openDataFile(const char* path);
+
+// What tells one version of a file from the next: its modification time,
+// size and inode (an editor that saves by renaming a new file into place
+// changes the inode). A missing file has found false and zeros.
+struct FileStamp {
+    long long seconds, nanoseconds;
+    long long size;
+    unsigned long long inode;
+    bool found;
+    bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the file a data path resolves to.
+FileStamp dataFileStamp(const char* path);

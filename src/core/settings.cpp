@@ -12,6 +12,10 @@ float monitorAspect = 1.3333334f;
 float pictureHeightFraction = 0.75f;
 int screenWidth = 0;
 int screenHeight = 0;
+int windowWidth = 0;
+int windowHeight = 0;
+int aspectReferenceWidth = 0;
+int aspectReferenceHeight = 0;
 
 static constexpr float aspectTable[3] = {4.0f / 3.0f, 16.0f / 10.0f, 16.0f / 9.0f};
 

@@ -11,8 +11,22 @@ extern float monitorAspect;          // 1.3333334, 1.6 or 1.7777778
 extern float pictureHeightFraction;  // monitorAspect / (16/9), rounded to float
 
 // ---- size of the chosen mode (set when the first window opens) ----------
+// The size of the frame the show draws: every full-screen render target and
+// the window target. It is the window's size, and in a live run it follows
+// the window (resized, full screen) times the render scale.
 extern int screenWidth;
 extern int screenHeight;
+
+// ---- the live window --------------------------------------------------------
+// The show window's drawable size in pixels (the screen size in captures).
+extern int windowWidth;
+extern int windowHeight;
+// The surface that monitorAspect describes: the chosen mode, or the desktop
+// in desktop full screen. A frame of another width:height shows the picture
+// with the same pixel shape, letterboxed or pillarboxed (0 x 0: the frame
+// itself, which is always letterboxed by pictureHeightFraction).
+extern int aspectReferenceWidth;
+extern int aspectReferenceHeight;
 
 // Sets monitorAspect and pictureHeightFraction from an aspect index
 // (0 "4:3", 1 "16:10", 2 "16:9"). Returns false for any other index and

@@ -1,6 +1,8 @@
 // Render targets and the render-target stack.
 #include "gl/render_target.h"
 
+#include <cmath>
+
 #include "core/error.h"
 #include "core/run_state.h"
 #include "core/settings.h"
@@ -15,9 +17,27 @@ Viewport letterboxViewport(int width, int height, float heightFraction) {
     return Viewport{0, static_cast<int>((1.0 - f) * height * 0.5), width, static_cast<int>(height * f)};
 }
 
+Viewport pictureViewport(int width, int height) {
+    if (aspectReferenceWidth <= 0 || aspectReferenceHeight <= 0 || width <= 0 || height <= 0)
+        return letterboxViewport(width, height, pictureHeightFraction);
+    // How much wider this frame is than the reference, in width:height; 1
+    // exactly when it has the reference's shape, which keeps the letterbox
+    // of the opened window (and of captures) to the pixel.
+    double wider = (static_cast<double>(width) * aspectReferenceHeight) /
+                   (static_cast<double>(height) * aspectReferenceWidth);
+    if (wider == 1.0) return letterboxViewport(width, height, pictureHeightFraction);
+    double fy = static_cast<double>(pictureHeightFraction) * wider;  // the picture's height over the frame's
+    if (fy <= 1.0) {
+        int h = static_cast<int>(std::lround(height * fy));
+        return Viewport{0, (height - h) / 2, width, h};
+    }
+    int w = static_cast<int>(std::lround(width / fy));
+    return Viewport{(width - w) / 2, 0, w, height};
+}
+
 static void setTargetViewport(const RenderTarget* target, int depth) {
     if (depth == 0) {
-        Viewport v = letterboxViewport(target->width, target->height, pictureHeightFraction);
+        Viewport v = pictureViewport(target->width, target->height);
         glViewport(v.x, v.y, v.width, v.height);
     } else {
         glViewport(0, 0, target->width, target->height);
@@ -28,6 +48,11 @@ void createWindowTarget() {
     windowTarget = RenderTarget{0, 0, 0, screenWidth, screenHeight};
     targetStack[0] = &windowTarget;
     targetDepth = 0;
+}
+
+void setWindowTarget(unsigned framebuffer, int width, int height) {
+    windowTarget = RenderTarget{framebuffer, 0, 0, width, height};
+    targetStack[0] = &windowTarget;
 }
 
 int renderTargetDepth() { return targetDepth; }
@@ -83,6 +108,14 @@ RenderTarget* createRenderTarget(int width, int height, RenderFlags flags) {
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     noteCreationStep();
     return target;
+}
+
+void deleteRenderTarget(RenderTarget* target) {
+    if (!target) return;
+    glDeleteFramebuffersEXT(1, &target->framebuffer);
+    glDeleteRenderbuffersEXT(1, &target->depthBuffer);
+    glDeleteTextures(1, &target->colorTexture);
+    delete target;
 }
 
 void pushRenderTarget(RenderTarget* target) {

@@ -15,6 +15,9 @@ struct RenderTarget {
 constexpr int renderTargetStackSize = 256;  // entry 0 is the window: at most 255 pushes
 
 RenderTarget* createRenderTarget(int width, int height, RenderFlags flags);
+// Frees the target's GL objects and the record (for targets remade at a new
+// size; never one on the stack).
+void deleteRenderTarget(RenderTarget* target);
 void pushRenderTarget(RenderTarget* target);
 void popRenderTarget();
 void applyTargetViewport();
@@ -23,6 +26,10 @@ void checkFramebufferStatus();
 // Makes the window target (framebuffer 0, screenWidth x screenHeight) entry 0
 // of the stack and resets the depth to 0.
 void createWindowTarget();
+// Points the window target at `framebuffer` of width x height: 0 is the
+// window itself; an off-screen frame stands in for it when the live show
+// draws at another size than the window's and scales the picture up.
+void setWindowTarget(unsigned framebuffer, int width, int height);
 int renderTargetDepth();
 RenderTarget* currentRenderTarget();
 
@@ -32,3 +39,8 @@ struct Viewport {
     int x, y, width, height;
 };
 Viewport letterboxViewport(int width, int height, float heightFraction);
+// The picture area of the window target at width x height: the letterbox of
+// pictureHeightFraction at the aspect reference's width:height (or when
+// there is none), and for other shapes the picture with the same pixel
+// shape, letterboxed or pillarboxed and centred.
+Viewport pictureViewport(int width, int height);

@@ -16,6 +16,8 @@
 static char compileLog[shaderLogSize];
 static char linkLog[shaderLogSize];
 static ShaderProgram builtPrograms[2][8];  // [0] the catalogue's, [1] the floor's, when alternating
+static bool reloadFailing[8];              // the last reload of the program failed; the old one runs
+static char reloadLogs[8][shaderLogSize + 128];
 
 ShaderProgram outlineProgram = 0;
 ShaderProgram blurProgram = 0;
@@ -61,9 +63,9 @@ ShaderSource readShaderFile(const char* path) {
     return ShaderSource{text, static_cast<int>(got), true};
 }
 
-// Compiles one stage and attaches it; a failed stage is reported and left out.
-static void compileStage(ShaderProgram program, const char* name, GLenum type, const char* tag,
-                         const ShaderSource& source) {
+// Compiles one stage. Returns the shader object, or 0 with the driver's
+// log in `log` (shaderLogSize bytes) when it does not compile.
+static GLhandleARB compileStage(GLenum type, const ShaderSource& source, char* log) {
     GLhandleARB shader = glCreateShaderObjectARB(type);
     const GLcharARB* text = source.text;
     GLint length = source.length;
@@ -71,9 +73,29 @@ static void compileStage(ShaderProgram program, const char* name, GLenum type, c
     glCompileShaderARB(shader);
     GLint compiled = 0;
     glGetObjectParameterivARB(shader, GL_OBJECT_COMPILE_STATUS_ARB, &compiled);
-    if (!compiled) {
-        compileLog[0] = 0;
-        glGetInfoLogARB(shader, shaderLogSize, nullptr, compileLog);
+    if (compiled) return shader;
+    log[0] = 0;
+    glGetInfoLogARB(shader, shaderLogSize, nullptr, log);
+    glDeleteObjectARB(shader);
+    return 0;
+}
+
+// Links the program; false with the driver's log in `log` when it does not.
+static bool linkProgram(ShaderProgram program, char* log) {
+    glLinkProgramARB(program);
+    GLint linked = 0;
+    glGetObjectParameterivARB(program, GL_OBJECT_LINK_STATUS_ARB, &linked);
+    if (linked) return true;
+    log[0] = 0;
+    glGetInfoLogARB(program, shaderLogSize, nullptr, log);
+    return false;
+}
+
+// A failed stage is reported and left out.
+static void attachStage(ShaderProgram program, const char* name, GLenum type, const char* tag,
+                        const ShaderSource& source) {
+    GLhandleARB shader = compileStage(type, source, compileLog);
+    if (!shader) {
         fatalErrorf("Error compiling shader %s [%s]: %s", name, tag, compileLog);
         return;
     }
@@ -82,22 +104,47 @@ static void compileStage(ShaderProgram program, const char* name, GLenum type, c
 
 ShaderProgram buildShaderProgram(const char* name, const ShaderSource* vertex, const ShaderSource* fragment) {
     ShaderProgram program = glCreateProgramObjectARB();
-    if (vertex) compileStage(program, name, GL_VERTEX_SHADER_ARB, "VS", *vertex);
-    if (fragment) compileStage(program, name, GL_FRAGMENT_SHADER_ARB, "FS", *fragment);
-    glLinkProgramARB(program);
-    GLint linked = 0;
-    glGetObjectParameterivARB(program, GL_OBJECT_LINK_STATUS_ARB, &linked);
-    if (!linked) {
-        linkLog[0] = 0;
-        glGetInfoLogARB(program, shaderLogSize, nullptr, linkLog);
-        fatalErrorf("Error linking shader %s\n%s", name, linkLog);
-    }
+    if (vertex) attachStage(program, name, GL_VERTEX_SHADER_ARB, "VS", *vertex);
+    if (fragment) attachStage(program, name, GL_FRAGMENT_SHADER_ARB, "FS", *fragment);
+    if (!linkProgram(program, linkLog)) fatalErrorf("Error linking shader %s\n%s", name, linkLog);
     return program;
 }
 
+ShaderProgram tryBuildShaderProgram(const char* name, const ShaderSource* vertex, const ShaderSource* fragment,
+                                    char* log, int logSize) {
+    char driverLog[shaderLogSize];
+    const ShaderSource* sources[2] = {vertex, fragment};
+    static constexpr GLenum types[2] = {GL_VERTEX_SHADER_ARB, GL_FRAGMENT_SHADER_ARB};
+    static constexpr const char* tags[2] = {"VS", "FS"};
+    ShaderProgram program = glCreateProgramObjectARB();
+    for (int stage = 0; stage < 2; ++stage) {
+        if (!sources[stage]) continue;
+        GLhandleARB shader = compileStage(types[stage], *sources[stage], driverLog);
+        if (!shader) {
+            std::snprintf(log, static_cast<size_t>(logSize), "Error compiling shader %s [%s]: %s", name, tags[stage],
+                          driverLog);
+            glDeleteObjectARB(program);
+            return 0;
+        }
+        glAttachObjectARB(program, shader);
+        glDeleteObjectARB(shader);  // goes with the program
+    }
+    if (!linkProgram(program, driverLog)) {
+        std::snprintf(log, static_cast<size_t>(logSize), "Error linking shader %s\n%s", name, driverLog);
+        glDeleteObjectARB(program);
+        return 0;
+    }
+    log[0] = 0;
+    return program;
+}
+
+static bool readReloadSource(const char* path, ShaderSource* source, char* log, int logSize);
+
 // Appends text to out with its include lines replaced; `folder` is where
-// the file that holds the text lives (with its trailing slash).
-static void appendExpanded(std::string& out, std::string_view text, const std::string& folder, int depth) {
+// the file that holds the text lives (with its trailing slash). A missing
+// file is reported, or with a log given written there (false).
+static bool appendExpanded(std::string& out, std::string_view text, const std::string& folder, int depth, char* log,
+                           int logSize) {
     constexpr std::string_view directive = "#include \"";
     while (!text.empty()) {
         size_t end = text.find('\n');
@@ -112,15 +159,22 @@ static void appendExpanded(std::string& out, std::string_view text, const std::s
             continue;
         }
         std::string path = folder + std::string(body.substr(directive.size(), close - directive.size()));
-        ShaderSource included = readShaderFile(path.c_str());
-        appendExpanded(out, std::string_view(included.text, static_cast<size_t>(included.length)),
-                       path.substr(0, path.rfind('/') + 1), depth + 1);
+        ShaderSource included = {"", 0, false};
+        if (!log)
+            included = readShaderFile(path.c_str());
+        else if (!readReloadSource(path.c_str(), &included, log, logSize))
+            return false;
+        bool whole = appendExpanded(out, std::string_view(included.text, static_cast<size_t>(included.length)),
+                                    path.substr(0, path.rfind('/') + 1), depth + 1, log, logSize);
         if (!out.empty() && out.back() != '\n') out += '\n';
         std::free(const_cast<char*>(included.found ? included.text : nullptr));
+        if (!whole) return false;
     }
+    return true;
 }
 
-ShaderSource expandShaderSource(const ShaderSource& source, const char* path, const char* defines) {
+ShaderSource expandShaderSource(const ShaderSource& source, const char* path, const char* defines, char* log,
+                                int logSize) {
     std::string_view text(source.text, static_cast<size_t>(source.length));
     std::string out;
     if (defines && defines[0]) {
@@ -137,7 +191,8 @@ ShaderSource expandShaderSource(const ShaderSource& source, const char* path, co
         text.remove_prefix(versionEnd);
     }
     std::string_view where(path);
-    appendExpanded(out, text, std::string(where.substr(0, where.rfind('/') + 1)), 0);
+    if (!appendExpanded(out, text, std::string(where.substr(0, where.rfind('/') + 1)), 0, log, logSize))
+        return ShaderSource{"", 0, false};
     char* copy = static_cast<char*>(std::malloc(out.size() + 1));
     std::memcpy(copy, out.data(), out.size() + 1);  // stays allocated for the run, as read files do
     return ShaderSource{copy, static_cast<int>(out.size()), source.found};
@@ -198,4 +253,85 @@ void buildShowPrograms() {
 void selectShowPrograms(bool floor) {
     if (!benchAlternate) return;
     for (int i = 0; i < 8; ++i) *shaderCatalogue[i].program = builtPrograms[floor ? 1 : 0][i];
+}
+
+// ---- reloading ----------------------------------------------------------------
+// Reads a stage for a reload: false with the reason when the file is missing.
+static bool readReloadSource(const char* path, ShaderSource* source, char* log, int logSize) {
+    std::FILE* file = findDataFile(path);
+    if (!file) {
+        char where[4096];
+        describeDataSearch(path, where, sizeof where);
+        int length = std::snprintf(log, static_cast<size_t>(logSize), "Couldn't find file %s\n%s", path, where);
+        if (length >= logSize) log[logSize - 1] = 0;  // a longer message is cut
+        return false;
+    }
+    std::string text;
+    char chunk[4096];
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, got);
+    std::fclose(file);
+    char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+    std::memcpy(copy, text.data(), text.size());
+    *source = ShaderSource{copy, static_cast<int>(text.size()), true};
+    return true;
+}
+
+bool reloadShowProgram(int index) {
+    if (index < 0 || index >= 8 || benchFloor || benchAlternate) return false;
+    const ShaderCatalogueEntry& entry = shaderCatalogue[index];
+    char* log = reloadLogs[index];
+    int logSize = static_cast<int>(sizeof reloadLogs[index]);
+    ShaderSource vertex = {"", 0, false}, fragment = {"", 0, false};
+    ShaderProgram program = 0;
+    if ((!entry.vertexPath[0] || readReloadSource(entry.vertexPath, &vertex, log, logSize)) &&
+        (!entry.fragmentPath[0] || readReloadSource(entry.fragmentPath, &fragment, log, logSize))) {
+        // Included files too: a missing one fails the reload like a missing stage.
+        ShaderSource vertexWhole = vertex.found ? expandShaderSource(vertex, entry.vertexPath, nullptr, log, logSize)
+                                                : vertex;
+        ShaderSource fragmentWhole =
+            fragment.found ? expandShaderSource(fragment, entry.fragmentPath, nullptr, log, logSize) : fragment;
+        if (vertexWhole.found == vertex.found && fragmentWhole.found == fragment.found)
+            program = tryBuildShaderProgram(entry.name, vertexWhole.found ? &vertexWhole : nullptr,
+                                            fragmentWhole.found ? &fragmentWhole : nullptr, log, logSize);
+        if (vertexWhole.found) std::free(const_cast<char*>(vertexWhole.text));
+        if (fragmentWhole.found) std::free(const_cast<char*>(fragmentWhole.text));
+    }
+    if (vertex.found) std::free(const_cast<char*>(vertex.text));
+    if (fragment.found) std::free(const_cast<char*>(fragment.text));
+    bool wasFailing = reloadFailing[index];
+    reloadFailing[index] = program == 0;
+    if (!program) {
+        std::fprintf(stderr, "qiv: %s keeps running its previous build:\n%s\n", entry.name, log);
+        return false;
+    }
+    ShaderProgram old = builtPrograms[0][index];
+    builtPrograms[0][index] = program;
+    *entry.program = program;
+    if (old) glDeleteObjectARB(old);
+    if (wasFailing) std::fprintf(stderr, "qiv: %s builds again\n", entry.name);
+    return true;
+}
+
+const char* shaderReloadLog(int index) {
+    return index >= 0 && index < 8 && reloadFailing[index] ? reloadLogs[index] : nullptr;
+}
+
+// Whether the file at `path` has a line including `name`.
+static bool fileIncludes(const char* path, std::string_view name) {
+    if (!path[0]) return false;
+    std::FILE* file = findDataFile(path);
+    if (!file) return false;
+    std::string text;
+    char chunk[4096];
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, got);
+    std::fclose(file);
+    return text.find("#include \"" + std::string(name) + "\"") != std::string::npos;
+}
+
+bool programUsesFile(int index, const char* path) {
+    const ShaderCatalogueEntry& entry = shaderCatalogue[index];
+    if (std::strcmp(entry.vertexPath, path) == 0 || std::strcmp(entry.fragmentPath, path) == 0) return true;
+    std::string_view name(path);
+    name.remove_prefix(name.rfind('/') + 1);  // included files lie beside their includers
+    return fileIncludes(entry.vertexPath, name) || fileIncludes(entry.fragmentPath, name);
 }

@@ -26,9 +26,14 @@ ShaderSource readShaderFile(const char* path);
 // file name beside `path` (the file the source was read from; included
 // files may include, up to maxShaderIncludeDepth deep), and `defines` (may
 // be null) put right after the #version line (or first, without one). The new text stays
-// allocated for the run.
+// allocated for the run. A missing included file is reported as a missing
+// shader file; with `log` given it is written there instead and the result
+// has found false.
 constexpr int maxShaderIncludeDepth = 4;
-ShaderSource expandShaderSource(const ShaderSource& source, const char* path, const char* defines);
+ShaderSource expandShaderSource(const ShaderSource& source, const char* path, const char* defines,
+                                char* log = nullptr, int logSize = 0);
+// Files the catalogue's programs include (the watch looks at them too).
+constexpr const char* sharedShaderFiles[] = {"data/glsl/relief.glsl"};
 // Either path may be "" for a program without that stage. Sources are
 // expanded as above; loadShaderProgramWith adds `defines` to both stages.
 ShaderProgram loadShaderProgram(const char* name, const char* vertexPath, const char* fragmentPath);
@@ -36,6 +41,12 @@ ShaderProgram loadShaderProgramWith(const char* name, const char* vertexPath, co
                                     const char* defines);
 // Null sources are absent stages.
 ShaderProgram buildShaderProgram(const char* name, const ShaderSource* vertex, const ShaderSource* fragment);
+
+// The same without reporting, for rebuilding a running program: returns 0
+// with the message (the texts of the reports above) in `log` when a stage
+// does not compile or the program does not link, and deletes what it made.
+ShaderProgram tryBuildShaderProgram(const char* name, const ShaderSource* vertex, const ShaderSource* fragment,
+                                    char* log, int logSize);
 
 // A program that writes the texel of its sampler (uniform `sampler`, unit 0)
 // at the first texture coordinate and nothing else: the stand-in for the
@@ -81,3 +92,18 @@ extern const ShaderCatalogueEntry shaderCatalogue[8];  // in build order
 // benchAlternate both sets are built, and selectShowPrograms picks one.
 void buildShowPrograms();
 void selectShowPrograms(bool floor);
+
+// ---- reloading while the show runs --------------------------------------------
+// Rebuilds catalogue program `index` from its files as they are now. On
+// success it replaces the running program (the old one is deleted) and
+// returns true; when a file is missing or a stage fails, the running
+// program stays, the message is printed on stderr and kept for
+// shaderReloadLog until a later reload succeeds. Does nothing (false) while
+// benchmarking, where the programs are stand-ins.
+bool reloadShowProgram(int index);
+// The message of program `index`'s last failed reload, or null when its
+// last reload (or its build) succeeded.
+const char* shaderReloadLog(int index);
+// Whether catalogue program `index` is built from `path` (one of its two
+// files, as the catalogue names them, or a file one of them includes).
+bool programUsesFile(int index, const char* path);

@@ -2,6 +2,7 @@
 // pattern time, the seeks, the freeze of the Pause key, start and stop.
 #include "music/music.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +19,8 @@
 // ---- module state -------------------------------------------------------------
 float bpm = 131.0f;
 float frozenTime = 0.0f;
+int musicVolume = 100;
+bool musicMuted = false;
 static bool outputOpen = false;
 // A pattern seek lands on the whole millisecond at or below the pattern;
 // until the stream moves off that millisecond the clock reads the pattern
@@ -125,6 +128,19 @@ double soundtrackLengthMilliseconds(const char* path) {
 const char* soundErrorText(int code) {
     if (code < 0 || code >= soundErrorCount) return "Unknown error";
     return soundErrorTexts[code];
+}
+
+// ---- volume ---------------------------------------------------------------------
+static void applyVolume() { setAudioGain(musicMuted ? 0.0f : static_cast<float>(musicVolume) / 100.0f); }
+
+void changeMusicVolume(int steps) {
+    musicVolume = std::clamp(musicVolume + steps * volumeStep, 0, 100);
+    applyVolume();
+}
+
+void toggleMusicMute() {
+    musicMuted = !musicMuted;
+    applyVolume();
 }
 
 // ---- the clock and the seeks --------------------------------------------------------

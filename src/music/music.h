@@ -10,6 +10,15 @@ float showClock();
 void seekPattern(float patterns);
 void seekMilliseconds(int ms);
 void stopMusic();
+// The listener's volume, 0 to 100 per cent in steps of volumeStep (100 at
+// the start), and the mute switch. They change only what is heard: the
+// clock and the spectrum the pictures follow stay as they are.
+constexpr int volumeStep = 10;
+extern int musicVolume;
+extern bool musicMuted;
+void changeMusicVolume(int steps);
+void toggleMusicMute();
+
 // Length of the loaded stream in milliseconds (0 before startMusic).
 double streamLengthMilliseconds();
 // Length of the soundtrack at `path` in milliseconds, decoded apart from the

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -39,10 +40,15 @@ static std::int64_t handedSinceHold = 0; // frames handed over since then, befor
 static std::int64_t anchorSpan = 0;      // frames in the last buffer handed over
 static std::uint64_t anchorTicks = 0;    // when it was handed over (microseconds)
 static bool anchored = false;            // a buffer was handed over since the hold
+static std::uint64_t holdTicks = 0;      // when the hold point was set (microseconds)
+static bool outputLost = false;          // the device went away: the position runs on wall time from the hold
 static bool paused = true;
 static bool endReported = false;
 static void (*endHandler)(void* user) = nullptr;
 static void* endUser = nullptr;
+// What the device hears is scaled by this; the stream, the position and the
+// spectrum are not.
+static std::atomic<float> outputGain{1.0f};
 
 // Spectrum analysis (main thread).
 static kiss_fftr_cfg fftConfig = nullptr;
@@ -83,15 +89,23 @@ void mixAudioFrames(std::int16_t* out, int frames) {
         cursor += n;
     }
     std::memset(out + 2 * written, 0, static_cast<size_t>(frames - written) * 4);
+    float gain = outputGain.load(std::memory_order_relaxed);
+    if (gain != 1.0f) {
+        for (int i = 0; i < 2 * written; ++i)
+            out[i] = static_cast<std::int16_t>(std::lround(static_cast<float>(out[i]) * gain));
+    }
 }
+
+void setAudioGain(float gain) { outputGain.store(std::clamp(gain, 0.0f, 1.0f), std::memory_order_relaxed); }
+float audioGain() { return outputGain.load(std::memory_order_relaxed); }
 
 static void deviceCallback(void*, Uint8* stream, int bytes) {
     mixAudioFrames(reinterpret_cast<std::int16_t*>(stream), bytes / 4);
 }
 
 // ---- output device -----------------------------------------------------------------
-static bool openDevice(const char* driver) {
-    if (SDL_AudioInit(driver) != 0) return false;
+// Opens the default device of the audio driver that is up, paused.
+static bool openDefaultDevice() {
     SDL_AudioSpec want{};
     want.freq = audioRate;
     want.format = AUDIO_S16SYS;
@@ -100,10 +114,7 @@ static bool openDevice(const char* driver) {
     want.callback = deviceCallback;
     SDL_AudioSpec have{};
     device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (!device) {
-        SDL_AudioQuit();
-        return false;
-    }
+    if (!device) return false;
     // While the device asks for one buffer it still plays the one before:
     // what is handed over now is heard one buffer later. SDL 2 reports no
     // further latency of the backend.
@@ -111,19 +122,30 @@ static bool openDevice(const char* driver) {
     return true;
 }
 
-// Tries the system's devices with stderr silenced: ALSA prints a page of
-// configuration errors when there is no sound card, and the fallback below
-// says what matters in one line.
-static bool openSystemDevice() {
+static bool openDevice(const char* driver) {
+    if (SDL_AudioInit(driver) != 0) return false;
+    if (openDefaultDevice()) return true;
+    SDL_AudioQuit();
+    return false;
+}
+
+// Runs `open` with stderr silenced: ALSA prints a page of configuration
+// errors when there is no sound card, and the callers say what matters in
+// one line.
+static bool openQuietly(bool (*open)()) {
     std::fflush(stderr);
     int savedStderr = dup(STDERR_FILENO);
-    int devNull = open("/dev/null", O_WRONLY);
+    int devNull = ::open("/dev/null", O_WRONLY);
     if (savedStderr >= 0 && devNull >= 0) dup2(devNull, STDERR_FILENO);
-    bool opened = openDevice(nullptr);
+    bool opened = open();
     if (savedStderr >= 0 && devNull >= 0) dup2(savedStderr, STDERR_FILENO);
     if (devNull >= 0) close(devNull);
     if (savedStderr >= 0) close(savedStderr);
     return opened;
+}
+
+static bool openSystemDevice() {
+    return openQuietly([] { return openDevice(nullptr); });
 }
 
 int openAudioOutput() {
@@ -148,19 +170,24 @@ void closeAudioOutput() {
         SDL_AudioQuit();
     }
     silentOutput = false;
+    outputLost = false;
     closeAudioStream();
 }
 
 // Makes the cursor the hold point: the position reads it until the device
 // has played past it. Called under the lock.
 static void holdAtCursor() {
+    holdTicks = platformTicksMicroseconds();
     holdFrame = cursor;
     handedSinceHold = 0;
     anchored = false;
 }
 
+static std::int64_t positionLocked();
+
 void setAudioPaused(bool pause) {
     lockPlayer();
+    if (outputLost) cursor = positionLocked();  // no device moves it: it is where the clock is
     paused = pause;
     holdAtCursor();
     unlockPlayer();
@@ -300,7 +327,10 @@ void closeAudioStream() {
 static std::int64_t positionLocked() {
     if (!samples) return 0;
     std::int64_t p = paused ? cursor : holdFrame;
-    if (anchored && !paused) {
+    if (outputLost && !paused) {
+        // No device: wall time from the hold point, as the silent output plays.
+        p += static_cast<std::int64_t>((platformTicksMicroseconds() - holdTicks) * audioRate / 1000000u);
+    } else if (anchored && !paused) {
         std::uint64_t elapsed = platformTicksMicroseconds() - anchorTicks;
         std::int64_t ahead = static_cast<std::int64_t>(elapsed * audioRate / 1000000u);
         p += std::max<std::int64_t>(0, handedSinceHold + std::min(ahead, anchorSpan) - deviceHeldFrames);
@@ -312,7 +342,12 @@ static std::int64_t positionLocked() {
 std::int64_t audioPositionFrames() {
     lockPlayer();
     std::int64_t p = positionLocked();
+    // Without a device nothing asks for the frames after the last: the end
+    // is reported when the clock reaches it.
+    bool ended = outputLost && samples && !loopStream && !paused && p >= frameCount && !endReported;
+    if (ended) endReported = true;
     unlockPlayer();
+    if (ended && endHandler) endHandler(endUser);
     return p;
 }
 
@@ -375,3 +410,39 @@ std::int64_t audioCursorFrames() {
     unlockPlayer();
     return c;
 }
+
+// ---- the device going away and coming back ------------------------------------------
+void handleAudioDeviceRemoved(std::uint32_t which) {
+    if (!device || which != device || silentOutput) return;
+    lockPlayer();
+    std::int64_t heard = positionLocked();
+    std::uint64_t heardTicks = platformTicksMicroseconds();
+    unlockPlayer();
+    SDL_CloseAudioDevice(device);  // joins the audio thread: nothing else moves the cursor now
+    device = 0;
+    cursor = heard;
+    holdAtCursor();
+    holdTicks = heardTicks;  // the clock runs on from the moment it was heard
+    outputLost = true;
+    if (!audioQuiet) std::fprintf(stderr, "qiv: the audio device went away; the show goes on without sound\n");
+    std::fflush(stderr);
+}
+
+void handleAudioDeviceAdded() {
+    if (!outputLost || device) return;
+    std::int64_t at = positionLocked();
+    std::uint64_t atTicks = platformTicksMicroseconds();
+    if (!openQuietly(openDefaultDevice)) return;  // opened paused: its callback does not run yet
+    lockPlayer();
+    cursor = at;
+    holdAtCursor();
+    holdTicks = atTicks;
+    outputLost = false;
+    unlockPlayer();
+    if (!paused) SDL_PauseAudioDevice(device, 0);
+    if (!audioQuiet) std::fprintf(stderr, "qiv: an audio device is back; the sound resumes\n");
+    std::fflush(stderr);
+}
+
+bool audioOutputLost() { return outputLost; }
+std::uint32_t audioOutputDevice() { return device; }

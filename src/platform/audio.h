@@ -34,6 +34,12 @@ void setAudioEndHandler(void (*handler)(void* user), void* user);
 
 void setAudioPaused(bool paused);
 
+// The output level, 0 (silent) to 1 (the stream as decoded, the default).
+// It scales only what the device plays: the position and the spectrum do
+// not change. Safe to call while the device plays.
+void setAudioGain(float gain);
+float audioGain();
+
 // Play position in milliseconds (truncated) and in frames: the frame being
 // heard, i.e. the frames handed to the device less the buffer it still holds
 // (audioDeviceHeldFrames). While playing it advances smoothly between
@@ -60,6 +66,18 @@ void readAudioSpectrumAt(std::int64_t end, float spectrum[spectrumBins]);
 void closeAudioStream();
 // Closes the device and the audio subsystem; also releases the stream.
 void closeAudioOutput();
+
+// The output device going away and coming back, as SDL reports it (its
+// device-removed and device-added events call these). When our device is
+// removed, it is closed and the play position runs on from the frame being
+// heard at wall-time speed, as on the silent output (no stall, no jump), and
+// one line says so; the audio driver stays up, so that when a device is
+// added the default one is opened and the sound resumes at the position.
+// Where the driver reports no new device, the show plays on silently.
+void handleAudioDeviceRemoved(std::uint32_t which);
+void handleAudioDeviceAdded();
+bool audioOutputLost();             // between a removal and a device coming back
+std::uint32_t audioOutputDevice();  // SDL's id of the open device; 0 when none
 
 // ---- for tests and tools ----------------------------------------------------
 // The decoded stream: interleaved stereo 16-bit frames, and their count.

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/audio.h"
+
 // ---- module state ---------------------------------------------------------
 static bool videoUp = false;
 static char videoError[256] = "";
@@ -236,6 +238,33 @@ int restoreDisplayMode(PlatformWindow* window) {
     return SDL_SetWindowFullscreen(window->window, 0) == 0 ? 0 : -1;
 }
 
+void setWindowResizable(PlatformWindow* window, bool resizable) {
+    if (window) SDL_SetWindowResizable(window->window, resizable ? SDL_TRUE : SDL_FALSE);
+}
+
+bool windowIsFullscreen(const PlatformWindow* window) {
+    return window && (SDL_GetWindowFlags(window->window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+bool setWindowDesktopFullscreen(PlatformWindow* window, bool on) {
+    if (!window) return false;
+    if (SDL_SetWindowFullscreen(window->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        setVideoError("full screen");
+        return false;
+    }
+    // Whatever mode the window started in, the display is at the desktop's
+    // mode now: nothing is left to restore at exit.
+    window->fullscreen = false;
+    // SDL ignores the resizable flag while the window is full screen.
+    if (!on) SDL_SetWindowResizable(window->window, SDL_TRUE);
+    return true;
+}
+
+void windowDrawableSize(const PlatformWindow* window, int* width, int* height) {
+    *width = *height = 0;
+    if (window) SDL_GL_GetDrawableSize(window->window, width, height);
+}
+
 void swapWindowBuffers(PlatformWindow* window) {
     if (window) SDL_GL_SwapWindow(window->window);
 }
@@ -256,14 +285,50 @@ static PlatformKey mapKey(SDL_Keycode key) {
         case SDLK_ESCAPE: return KEY_ESCAPE;
         case SDLK_SPACE: return KEY_SPACE;
         case SDLK_F1: return KEY_F1;
+        case SDLK_LEFT: return KEY_LEFT;
+        case SDLK_RIGHT: return KEY_RIGHT;
+        case SDLK_UP: return KEY_UP;
+        case SDLK_DOWN: return KEY_DOWN;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return KEY_ENTER;
+        case SDLK_F5: return KEY_F5;
+        case SDLK_F11: return KEY_F11;
+        case SDLK_F12: return KEY_F12;
+        case SDLK_f: return KEY_F;
+        case SDLK_m: return KEY_M;
+        case SDLK_q: return KEY_Q;
+        case SDLK_s: return KEY_S;
+        case SDLK_0: return KEY_0;
+        case SDLK_9: return KEY_9;
+        case SDLK_PLUS:
+        case SDLK_EQUALS:  // + without Shift on most layouts
+        case SDLK_KP_PLUS: return KEY_PLUS;
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS: return KEY_MINUS;
         default: return KEY_OTHER;
+    }
+}
+
+// A window position in the drawable's pixels (they differ from SDL's window
+// coordinates only on high-density displays).
+static void drawablePixel(Uint32 windowId, int x, int y, int* px, int* py) {
+    *px = x;
+    *py = y;
+    SDL_Window* window = SDL_GetWindowFromID(windowId);
+    if (!window) return;
+    int w = 0, h = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    if (w > 0 && h > 0 && dw > 0 && dh > 0) {
+        *px = static_cast<int>(static_cast<long long>(x) * dw / w);
+        *py = static_cast<int>(static_cast<long long>(y) * dh / h);
     }
 }
 
 bool pollPlatformEvent(PlatformEvent* event) {
     SDL_Event e;
     if (!videoUp || !SDL_PollEvent(&e)) return false;
-    event->key = KEY_OTHER;
+    *event = PlatformEvent{EVENT_OTHER, KEY_OTHER};
     switch (e.type) {
         case SDL_QUIT: event->type = EVENT_QUIT; break;
         case SDL_WINDOWEVENT:
@@ -272,6 +337,19 @@ bool pollPlatformEvent(PlatformEvent* event) {
         case SDL_KEYDOWN:
             event->type = EVENT_KEY_DOWN;
             event->key = mapKey(e.key.keysym.sym);
+            event->alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            event->type = e.button.button == SDL_BUTTON_LEFT ? EVENT_MOUSE_DOWN : EVENT_OTHER;
+            drawablePixel(e.button.windowID, e.button.x, e.button.y, &event->x, &event->y);
+            break;
+        case SDL_AUDIODEVICEREMOVED:
+            if (!e.adevice.iscapture) handleAudioDeviceRemoved(e.adevice.which);
+            event->type = EVENT_OTHER;
+            break;
+        case SDL_AUDIODEVICEADDED:
+            if (!e.adevice.iscapture) handleAudioDeviceAdded();
+            event->type = EVENT_OTHER;
             break;
         default: event->type = EVENT_OTHER; break;
     }

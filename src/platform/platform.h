@@ -70,13 +70,30 @@ void* getGlProcAddress(const char* name);
 // Display restore result: 0 success, otherwise a negative failure code.
 int restoreDisplayMode(PlatformWindow* window);
 
+// The live window's size changes: whether the user may resize it (only
+// while it is not full screen), and the toggle between a window and full
+// screen at the desktop's size, without a change of display mode (leaving a
+// full screen that switched the display restores its mode). The GL context
+// stays. Returns false with the reason in platformVideoError.
+void setWindowResizable(PlatformWindow* window, bool resizable);
+bool setWindowDesktopFullscreen(PlatformWindow* window, bool on);
+bool windowIsFullscreen(const PlatformWindow* window);
+// The size in pixels of the window's GL drawable.
+void windowDrawableSize(const PlatformWindow* window, int* width, int* height);
+
 // ---- events --------------------------------------------------------------
-enum PlatformEventType { EVENT_NONE, EVENT_QUIT, EVENT_WINDOW_CLOSED, EVENT_KEY_DOWN, EVENT_OTHER };
-enum PlatformKey { KEY_OTHER, KEY_PAUSE, KEY_PAGE_UP, KEY_PAGE_DOWN, KEY_HOME, KEY_ESCAPE, KEY_SPACE, KEY_F1 };
+enum PlatformEventType { EVENT_NONE, EVENT_QUIT, EVENT_WINDOW_CLOSED, EVENT_KEY_DOWN, EVENT_MOUSE_DOWN, EVENT_OTHER };
+enum PlatformKey {
+    KEY_OTHER, KEY_PAUSE, KEY_PAGE_UP, KEY_PAGE_DOWN, KEY_HOME, KEY_ESCAPE, KEY_SPACE, KEY_F1,
+    KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN, KEY_ENTER, KEY_F5, KEY_F11, KEY_F12,
+    KEY_F, KEY_M, KEY_Q, KEY_S, KEY_0, KEY_9, KEY_PLUS, KEY_MINUS,
+};
 
 struct PlatformEvent {
     PlatformEventType type;
     PlatformKey key;
+    bool alt = false;  // EVENT_KEY_DOWN: an Alt key was held
+    int x = 0, y = 0;  // EVENT_MOUSE_DOWN (left button): window pixels from the top left
 };
 
 // Takes one pending event without blocking. Returns false when none is queued.

@@ -47,6 +47,29 @@ void createPostProcessTargets(int width, int height) {
     zoomScratchTarget = createRenderTarget(width, height, 0);
 }
 
+void resizePostProcessTargets(int width, int height) {
+    RenderTarget** used[] = {&mainTarget, &compositeTarget, &distortTarget, &glowTarget,
+                             &glowScratchTarget, &zoomTarget, &zoomScratchTarget};
+    for (RenderTarget** target : used) {
+        deleteRenderTarget(*target);
+        *target = nullptr;
+    }
+    // The half-size level framebuffers belong to textures just deleted,
+    // whose names the GL may hand out again.
+    for (HalfLevel& h : halfLevels) {
+        if (h.framebuffer) glDeleteFramebuffersEXT(1, &h.framebuffer);
+        h = HalfLevel{0, 0};
+    }
+    nextHalfLevel = 0;
+    mainTarget = createRenderTarget(width, height, 0);
+    compositeTarget = createRenderTarget(width, height, 0);
+    distortTarget = createRenderTarget(width, height, 0);
+    glowTarget = createRenderTarget(width / 2, height / 2, 0);
+    glowScratchTarget = createRenderTarget(width / 2, height / 2, 0);
+    zoomTarget = createRenderTarget(width, height, 0);
+    zoomScratchTarget = createRenderTarget(width, height, 0);
+}
+
 // Uniforms are looked up by name every time they are set.
 static void setUniform(ShaderProgram program, const char* name, float value) {
     glUniform1fARB(glGetUniformLocationARB(program, name), value);

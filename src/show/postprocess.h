@@ -37,6 +37,10 @@ extern RenderTarget* zoomScratchTarget;
 // zoomScratchTarget (half size = width / 2 x height / 2, flags 0). Nothing
 // draws into the spares; they exist because the build counts them.
 void createPostProcessTargets(int width, int height);
+// Remakes the seven targets the frame draws into at a new frame size (the
+// live window resized or the render scale changed); the spares keep their
+// size. Their contents are gone: the next frame draws them afresh.
+void resizePostProcessTargets(int width, int height);
 
 // Blurs source in place: horizontally into scratch (same size), then
 // vertically back into source. The horizontal pass writes the half-size

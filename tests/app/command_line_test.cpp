@@ -103,6 +103,44 @@ TEST(CommandLine, RefusesBadOptionsNamingThem) {
     }
 }
 
+TEST(CommandLine, TheRenderScaleAndTheShaderWatch) {
+    struct Case {
+        std::vector<std::string> args;
+        bool accepted;
+        float scale;        // -1 not given, 0 auto
+        int watch;
+        const char* says;   // part of the reason when refused
+    } cases[] = {
+        {{}, true, -1.0f, 0, ""},
+        {{"--scale", "auto"}, true, 0.0f, 0, ""},
+        {{"--scale", "0.5", "--watch"}, true, 0.5f, 1, ""},
+        {{"--scale", "1"}, true, 1.0f, 0, ""},
+        {{"--scale", "0.25"}, true, 0.25f, 0, ""},
+        {{"dw", "--scale", "0.5"}, true, 0.5f, 0, ""},  // a capture takes it and draws at full size
+        {{"--scale", "0.2"}, false, 0, 0, "--scale needs a factor from 0.25 to 1, or auto"},
+        {{"--scale", "1.5"}, false, 0, 0, "--scale needs"},
+        {{"--scale", "half"}, false, 0, 0, "--scale needs"},
+        {{"--scale", "nan"}, false, 0, 0, "--scale needs"},
+        {{"--scale"}, false, 0, 0, "--scale needs"},
+        {{"dw", "--watch"}, false, 0, 0, "--watch is for the live show"},
+        {{"--storyboard", "b.png", "--watch"}, false, 0, 0, "--watch is for the live show"},
+        {{"--scale-log", "s.log"}, true, -1.0f, 0, ""},
+        {{"dw", "--scale-log", "s.log"}, false, 0, 0, "--scale-log is for the live show"},
+        {{"--scale-log"}, false, 0, 0, "--scale-log needs a file name"},
+        {{"--storyboard", "b.png", "--soak-log", "s.log"}, false, 0, 0, "--soak-log is for the live show"},
+    };
+    for (const Case& c : cases) {
+        Parsed p = parse(c.args);
+        EXPECT_EQ(p.ok, c.accepted) << joined(c.args) << p.error;
+        if (c.accepted) {
+            EXPECT_EQ(p.line.scale, c.scale) << joined(c.args);
+            EXPECT_EQ(p.line.watch, c.watch) << joined(c.args);
+        } else {
+            EXPECT_NE(p.error.find(c.says), std::string::npos) << joined(c.args) << p.error;
+        }
+    }
+}
+
 TEST(CommandLine, VideoAndStoryboardOptionsBelongToTheirModes) {
     struct Case {
         std::vector<std::string> args;

@@ -30,6 +30,28 @@ TEST(Program, ReachesTheMainLoopAndQuitsCleanlyOnSigterm) {
     EXPECT_EQ(run.err.find("qiv: error"), std::string::npos) << run.err;
 }
 
+TEST(Program, TheLiveShowDrawsAtTheScaleAskedForAndLogsItEverySecond) {
+    std::string log = testing::TempDir() + "qiv_scale_log_" + std::to_string(getpid());
+    std::vector<std::string> args = unattended;
+    args.insert(args.end(), {"--scale", "0.5", "--at", "11", "--scale-log", log});
+    ProgramRun run = runProgram(args, headless, QIV_BUILD_DIR, 15000);
+    EXPECT_TRUE(run.aliveWhenSignalled) << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::FILE* f = std::fopen(log.c_str(), "r");
+    ASSERT_NE(f, nullptr) << "no scale log";
+    int lines = 0;
+    float t = 0.0f, scale = 0.0f, fps = 0.0f;
+    while (std::fscanf(f, "t %f scale %f fps %f\n", &t, &scale, &fps) == 3) {
+        ++lines;
+        EXPECT_EQ(scale, 0.5f);
+        EXPECT_GE(t, 10.7f) << "the show started at --at 11";
+        EXPECT_GT(fps, 0.0f);
+    }
+    std::fclose(f);
+    std::remove(log.c_str());
+    EXPECT_GE(lines, 1);
+}
+
 // A fresh folder as the working directory, removed afterwards.
 struct WorkFolder {
     std::string path;

@@ -61,6 +61,49 @@ TEST_F(RenderTargets, WindowViewportIsLetterboxed) {
     }
 }
 
+TEST_F(RenderTargets, AResizedWindowLetterboxesOrPillarboxesThePictureWithTheSamePixelShape) {
+    // The window opened at 1280 x 720; the aspect line is the monitor's. The
+    // picture keeps the shape it has there, whatever shape the window takes.
+    struct Case {
+        int aspect;
+        int width, height;
+        Viewport expected;
+    } cases[] = {
+        {2, 1280, 720, {0, 0, 1280, 720}},     // the opened size: the whole window
+        {2, 1280, 1024, {0, 152, 1280, 720}},  // taller: bars above and below
+        {2, 1600, 720, {160, 0, 1280, 720}},   // wider: bars left and right
+        {2, 640, 360, {0, 0, 640, 360}},       // the same shape smaller (a scaled frame)
+        {0, 1280, 720, {0, 90, 1280, 540}},    // a 4:3 monitor letterboxes the opened size...
+        {0, 1000, 900, {0, 239, 1000, 422}},   // ...and keeps that shape when taller
+        {0, 1700, 450, {316, 0, 1067, 450}},   // ...or wider
+    };
+    aspectReferenceWidth = 1280;
+    aspectReferenceHeight = 720;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(setMonitorAspect(c.aspect));
+        Viewport v = pictureViewport(c.width, c.height);
+        EXPECT_EQ(v.x, c.expected.x) << c.width << "x" << c.height << " aspect " << c.aspect;
+        EXPECT_EQ(v.y, c.expected.y) << c.width << "x" << c.height << " aspect " << c.aspect;
+        EXPECT_EQ(v.width, c.expected.width) << c.width << "x" << c.height << " aspect " << c.aspect;
+        EXPECT_EQ(v.height, c.expected.height) << c.width << "x" << c.height << " aspect " << c.aspect;
+        // The window target applies it, there and after every pop back to it.
+        setWindowTarget(0, c.width, c.height);
+        applyTargetViewport();
+        Viewport applied = glViewportNow();
+        EXPECT_EQ(applied.x, v.x);
+        EXPECT_EQ(applied.y, v.y);
+        EXPECT_EQ(applied.width, v.width);
+        EXPECT_EQ(applied.height, v.height);
+    }
+    // Without a reference (captures, tests) the frame itself is the reference.
+    aspectReferenceWidth = aspectReferenceHeight = 0;
+    ASSERT_TRUE(setMonitorAspect(0));
+    Viewport plain = pictureViewport(1280, 1024);
+    EXPECT_EQ(plain.y, 128);
+    EXPECT_EQ(plain.height, 768);
+    createWindowTarget();
+}
+
 TEST_F(RenderTargets, TargetsAreCompleteAndBindTheirFramebuffer) {
     captureMessages();
     RenderTarget* target = createRenderTarget(96, 48, 0);

@@ -144,6 +144,28 @@ TEST_F(PostProcessTest, TargetsAreMadeAtFullAndHalfSize) {
     }
 }
 
+TEST_F(PostProcessTest, RemadeTargetsTakeTheNewSizeAndTheGlowStillBlurs) {
+    // The live window is resized twice: the targets follow, and the blur,
+    // which keeps framebuffers onto its scratch targets' half-size level,
+    // works on the new ones as on the first.
+    for (int size : {2, 1}) {
+        int w = W / size, h = H / size;
+        resizePostProcessTargets(w, h);
+        for (RenderTarget* t : {mainTarget, compositeTarget, distortTarget, zoomTarget, zoomScratchTarget}) {
+            EXPECT_EQ(t->width, w);
+            EXPECT_EQ(t->height, h);
+        }
+        for (RenderTarget* t : {glowTarget, glowScratchTarget}) {
+            EXPECT_EQ(t->width, w / 2);
+            EXPECT_EQ(t->height, h / 2);
+        }
+        upload(glowTarget, solid(w / 2, h / 2, 200, 200, 200, 255));
+        blurTarget(glowTarget, glowScratchTarget, 0.0f, 1.0f);
+        EXPECT_LE(maxRgbDifference(download(glowTarget), solid(w / 2, h / 2, 200, 200, 200)), 1) << w << "x" << h;
+        EXPECT_EQ(renderTargetDepth(), 0);
+    }
+}
+
 TEST_F(PostProcessTest, BlurKeepsFlatPicturesFlatThenAppliesScaleAndBias) {
     // Each of the two passes scales and then adds the bias (255 x bias in bytes).
     struct Case {

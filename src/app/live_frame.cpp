@@ -1,0 +1,193 @@
+// The live frame: its size, the scale-up into the window, the auto scale,
+// F12's picture and the shader watch.
+#include "app/live_frame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/time_overlay.h"
+#include "capture/screenshot.h"
+#include "core/run_state.h"
+#include "core/settings.h"
+#include "gl/gl_api.h"
+#include "gl/render_target.h"
+#include "gl/shader_watch.h"
+#include "music/music.h"
+#include "platform/platform.h"
+#include "show/director.h"
+#include "show/postprocess.h"
+
+// ---- module state ---------------------------------------------------------
+float renderScale = 1.0f;
+bool renderScaleAuto = false;
+bool screenshotRequested = false;
+bool watchShaders = false;
+static ScaleController controller = newScaleController();
+static RenderTarget* frameTarget = nullptr;  // the off-screen frame, when its size is not the window's
+static bool frameChanged = false;            // this frame remade the targets: its time does not count
+static std::uint64_t lastFrameUs = 0;
+static std::FILE* scaleLog = nullptr;
+static double logTime = 0.0;                 // wall seconds and frames of the log's current second
+static int logFrames = 0;
+
+bool isSoftwareRenderer(const char* renderer) {
+    if (!renderer) return false;
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SWR"})
+        if (std::strstr(renderer, name)) return true;
+    return false;
+}
+
+void liveFrameSize(int width, int height, float scale, int* frameWidth, int* frameHeight) {
+    *frameWidth = std::max(2, static_cast<int>(std::lround(width * static_cast<double>(scale))));
+    *frameHeight = std::max(2, static_cast<int>(std::lround(height * static_cast<double>(scale))));
+}
+
+void startLiveFrames(float commandLineScale, const char* scaleLogPath) {
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    renderScaleAuto = commandLineScale == 0.0f || (commandLineScale < 0.0f && isSoftwareRenderer(renderer));
+    renderScale = commandLineScale > 0.0f ? commandLineScale : 1.0f;
+    controller = newScaleController();
+    if (scaleLogPath) {
+        scaleLog = std::fopen(scaleLogPath, "w");
+        if (!scaleLog) std::fprintf(stderr, "qiv: cannot write the scale log %s\n", scaleLogPath);
+    }
+    if (watchShaders) startShaderWatch();
+}
+
+// Remakes the frame at frameWidth x frameHeight for a window of
+// windowWidth x windowHeight.
+static void remakeFrame(int frameWidth, int frameHeight) {
+    resizePostProcessTargets(frameWidth, frameHeight);
+    deleteRenderTarget(frameTarget);
+    frameTarget = nullptr;
+    screenWidth = frameWidth;
+    screenHeight = frameHeight;
+    if (frameWidth == windowWidth && frameHeight == windowHeight) {
+        setWindowTarget(0, frameWidth, frameHeight);
+    } else {
+        frameTarget = createRenderTarget(frameWidth, frameHeight, RF_NO_MIPMAP);
+        setWindowTarget(frameTarget->framebuffer, frameWidth, frameHeight);
+    }
+    frameChanged = true;
+}
+
+void prepareLiveFrame() {
+    int width = 0, height = 0;
+    windowDrawableSize(frameWindow, &width, &height);
+    if (width > 0 && height > 0) {
+        windowWidth = width;
+        windowHeight = height;
+    }
+    int frameWidth = 0, frameHeight = 0;
+    liveFrameSize(windowWidth, windowHeight, renderScale, &frameWidth, &frameHeight);
+    bool offscreen = frameTarget != nullptr;
+    bool wantOffscreen = frameWidth != windowWidth || frameHeight != windowHeight;
+    if (frameWidth != screenWidth || frameHeight != screenHeight || offscreen != wantOffscreen)
+        remakeFrame(frameWidth, frameHeight);
+    // The scale-up and the overlay left the window bound.
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, currentRenderTarget()->framebuffer);
+}
+
+// The frame's picture area drawn bilinearly into the window's.
+static void scaleFrameUp() {
+    Viewport from = pictureViewport(screenWidth, screenHeight);
+    Viewport to = pictureViewport(windowWidth, windowHeight);
+    // The window first: the pushed colour-buffer state holds the draw buffer
+    // of the framebuffer bound, and the frame's (its colour attachment)
+    // popped onto the window's is an error on every frame.
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glViewport(0, 0, windowWidth, windowHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glViewport(to.x, to.y, to.width, to.height);
+    GLhandleARB program = glGetHandleARB(GL_PROGRAM_OBJECT_ARB);
+    glUseProgramObjectARB(0);
+    for (GLenum matrix : {GL_PROJECTION, GL_MODELVIEW, GL_TEXTURE}) {
+        glMatrixMode(matrix);
+        glPushMatrix();
+        glLoadIdentity();
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, frameTarget->colorTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    float s0 = static_cast<float>(from.x) / screenWidth, s1 = static_cast<float>(from.x + from.width) / screenWidth;
+    float t0 = static_cast<float>(from.y) / screenHeight, t1 = static_cast<float>(from.y + from.height) / screenHeight;
+    glBegin(GL_QUADS);
+    glTexCoord2f(s0, t0);
+    glVertex2f(-1.0f, -1.0f);
+    glTexCoord2f(s1, t0);
+    glVertex2f(1.0f, -1.0f);
+    glTexCoord2f(s1, t1);
+    glVertex2f(1.0f, 1.0f);
+    glTexCoord2f(s0, t1);
+    glVertex2f(-1.0f, 1.0f);
+    glEnd();
+    // Render-target textures rest at nearest filtering.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    for (GLenum matrix : {GL_TEXTURE, GL_MODELVIEW, GL_PROJECTION}) {
+        glMatrixMode(matrix);
+        glPopMatrix();
+    }
+    glUseProgramObjectARB(program);
+    glPopAttrib();
+}
+
+void finishLiveFrame() {
+    if (frameTarget) scaleFrameUp();
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    if (!screenshotRequested) return;
+    screenshotRequested = false;
+    char message[160];
+    bool saved = saveScreenshot(previousPatternTime, windowWidth, windowHeight, message, sizeof message);
+    std::fprintf(stderr, "qiv: %s\n", message);
+    showOverlayNotice(message, !saved);
+}
+
+static void logSecond(double seconds) {
+    if (!scaleLog) return;
+    logTime += seconds;
+    logFrames += 1;
+    if (logTime < 1.0) return;
+    std::fprintf(scaleLog, "t %.3f scale %.2f fps %.2f\n", static_cast<double>(previousPatternTime),
+                 static_cast<double>(renderScale), logFrames / logTime);
+    std::fflush(scaleLog);
+    logTime = 0.0;
+    logFrames = 0;
+}
+
+void endLiveFrame() {
+    std::uint64_t now = platformTicksMicroseconds();
+    double seconds = lastFrameUs ? static_cast<double>(now - lastFrameUs) * 1e-6 : 0.0;
+    lastFrameUs = now;
+    bool counts = seconds > 0.0 && !frameChanged && frozenTime == 0.0f;
+    frameChanged = false;
+    if (counts) {
+        logSecond(seconds);
+        if (renderScaleAuto && feedScaleController(&controller, seconds)) renderScale = renderScaleSteps[controller.step];
+    }
+    if (watchShaders) {
+        ShaderWatchResult result = pollShaderWatch(now);
+        if (result.rebuilt + result.failed > 0) {
+            char text[96];
+            std::snprintf(text, sizeof text, "shaders: %d rebuilt%s", result.rebuilt,
+                          result.failed ? ", some failed (the previous ones run)" : "");
+            showOverlayNotice(text, result.failed > 0);
+        }
+    }
+}

@@ -1,0 +1,146 @@
+// The automatic render scale on recorded frame times: a load where every
+// frame costs a fixed part and a part in proportion to the pixels drawn.
+#include "app/render_scale.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "app/live_frame.h"
+
+namespace {
+
+// Frame time in seconds at scale s: fixed + pixels * s^2.
+struct Load {
+    double fixed, pixels;
+};
+
+double frameTime(const Load& load, float s) { return load.fixed + load.pixels * s * s; }
+
+struct Change {
+    double at;  // seconds into the run
+    int step;
+};
+
+// Feeds `seconds` of frames from loadAt(time) with +-noise (a fixed
+// pseudo-random sequence) and records every change of the scale.
+template <typename LoadAt>
+std::vector<Change> run(ScaleController* c, double seconds, LoadAt loadAt, double noise = 0.0) {
+    std::vector<Change> changes;
+    std::uint32_t random = 12345;
+    double now = 0.0;
+    bool skipNext = false;
+    while (now < seconds) {
+        random = random * 1664525u + 1013904223u;
+        double jitter = 1.0 + noise * (static_cast<double>(random >> 8) / 8388608.0 - 1.0);
+        double dt = frameTime(loadAt(now), renderScaleSteps[c->step]) * jitter;
+        now += dt;
+        if (skipNext) {  // the frame that remade the targets does not count
+            skipNext = false;
+            continue;
+        }
+        if (feedScaleController(c, dt)) {
+            changes.push_back({now, c->step});
+            skipNext = true;
+        }
+    }
+    return changes;
+}
+
+double fpsAt(const Load& load, int step) { return 1.0 / frameTime(load, renderScaleSteps[step]); }
+
+TEST(RenderScale, StepsDownUnderLoadUntilTheRateHoldsThenStays) {
+    // 9 fps at full size, mostly pixels: 24 fps needs about half the size.
+    const Load heavy = {0.01, 0.1};
+    ScaleController c = newScaleController();
+    std::vector<Change> changes = run(&c, 120.0, [&](double) { return heavy; }, 0.2);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_LT(changes.back().at, 10.0) << "settled within the first seconds";
+    EXPECT_GE(fpsAt(heavy, c.step), scaleTargetFps);
+    EXPECT_LT(fpsAt(heavy, c.step - 1), scaleTargetFps) << "and no lower than it needs";
+    for (std::size_t i = 1; i < changes.size(); ++i) EXPECT_GT(changes[i].step, changes[i - 1].step) << "only down";
+}
+
+TEST(RenderScale, StepsBackUpWithHeadroomOneStepAtATime) {
+    const Load heavy = {0.01, 0.1}, light = {0.004, 0.02};  // light: 42 fps at full size
+    ScaleController c = newScaleController();
+    run(&c, 20.0, [&](double) { return heavy; });
+    int low = c.step;
+    ASSERT_GT(low, 0);
+    std::vector<Change> changes = run(&c, 60.0, [&](double) { return light; }, 0.2);
+    EXPECT_EQ(c.step, 0) << "back at full size";
+    ASSERT_EQ(static_cast<int>(changes.size()), low);
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        EXPECT_EQ(changes[i].step, low - 1 - static_cast<int>(i));
+        if (i > 0) {
+            EXPECT_GE(changes[i].at - changes[i - 1].at, 2.0) << "a step up waits for calm seconds";
+        }
+    }
+}
+
+TEST(RenderScale, ALoadBetweenTwoStepsDoesNotFlicker) {
+    // 26 fps at 0.5 and 21 at 0.6: the step above never holds the rate.
+    const Load edge = {0.0184, 0.0803};
+    ASSERT_GT(1.0 / frameTime(edge, 0.5f), 25.0);
+    ASSERT_LT(1.0 / frameTime(edge, 0.6f), 22.0);
+    ScaleController c = newScaleController();
+    std::vector<Change> changes = run(&c, 300.0, [&](double) { return edge; }, 0.3);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_LT(changes.back().at, 10.0) << "no change after settling";
+    EXPECT_EQ(renderScaleSteps[c.step], 0.5f);
+}
+
+TEST(RenderScale, AStepUpThatNeverHoldsIsTriedLessAndLessOften) {
+    // At 0.6 the frames cost far more than the pixels say (a cliff the
+    // pessimistic estimate cannot see): every step up from 0.5 is taken
+    // back, and each calls for a longer calm spell before the next try.
+    const Load fine = {0.004, 0.06}, cliff = {0.0284, 0.06};  // 52 fps at 0.5, 20 at 0.6
+    ScaleController c = newScaleController(4);
+    auto load = [&](double) { return renderScaleSteps[c.step] > 0.55f ? cliff : fine; };
+    std::vector<Change> changes = run(&c, 600.0, load, 0.1);
+    std::vector<double> tries;
+    for (const Change& change : changes)
+        if (change.step == 3) tries.push_back(change.at);
+    ASSERT_GE(tries.size(), 3u);
+    EXPECT_LE(tries.size(), 14u) << "not every few seconds";
+    for (std::size_t i = 2; i < tries.size() && i < 6; ++i)
+        EXPECT_GT(tries[i] - tries[i - 1], tries[i - 1] - tries[i - 2]) << "try " << i << " waits longer";
+    for (std::size_t i = 1; i < changes.size(); ++i) {
+        EXPECT_TRUE(changes[i].step == 3 || changes[i].step == 4);
+        if (changes[i].step == 4) {
+            EXPECT_LT(changes[i].at - changes[i - 1].at, 3.5) << "each try is taken back";
+        }
+    }
+}
+
+TEST(RenderScale, SoftwareRasterisersAreRecognisedByName) {
+    EXPECT_TRUE(isSoftwareRenderer("llvmpipe (LLVM 15.0.6, 256 bits)"));
+    EXPECT_TRUE(isSoftwareRenderer("softpipe"));
+    EXPECT_TRUE(isSoftwareRenderer("Mesa X11 / swrast"));
+    EXPECT_FALSE(isSoftwareRenderer("AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)"));
+    EXPECT_FALSE(isSoftwareRenderer("Mesa Intel(R) UHD Graphics 620 (KBL GT2)"));
+    EXPECT_FALSE(isSoftwareRenderer(nullptr));
+}
+
+TEST(RenderScale, TheFrameFollowsTheWindowTimesTheScale) {
+    struct Case {
+        int width, height;
+        float scale;
+        int frameWidth, frameHeight;
+    } cases[] = {
+        {1280, 720, 1.0f, 1280, 720},
+        {1280, 720, 0.5f, 640, 360},
+        {1920, 1080, 0.42f, 806, 454},
+        {1001, 333, 0.25f, 250, 83},
+        {3, 3, 0.25f, 2, 2},  // never below 2 x 2
+    };
+    for (const Case& c : cases) {
+        int w = 0, h = 0;
+        liveFrameSize(c.width, c.height, c.scale, &w, &h);
+        EXPECT_EQ(w, c.frameWidth) << c.width << "x" << c.height << " at " << c.scale;
+        EXPECT_EQ(h, c.frameHeight) << c.width << "x" << c.height << " at " << c.scale;
+    }
+}
+
+}  // namespace
