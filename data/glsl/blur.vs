@@ -1,4 +1,4 @@
-// The vertex stage of the three full-screen programs ("blur", "video" and
+// The vertex stage of the full-screen programs ("blur", "video", "zoom" and
 // "distort1"): the quad as transformed by the fixed-function matrices, with
 // its texture coordinates from unit 0.
 // For "video" it also turns the channel-shift sizes (ro, go, bo) and phases

@@ -87,6 +87,7 @@ struct BenchFloorName {
 static constexpr BenchFloorName benchFloorNames[] = {
     {"all", BENCH_FLOOR_ALL},
     {"alternate", BENCH_FLOOR_ALTERNATE},
+    {"flat-relief", BENCH_FLOOR_FLAT_RELIEF},
 };
 
 static bool parseBenchFloor(const char* text, int* kind) {
@@ -202,11 +203,12 @@ static constexpr CommandLineOption optionTable[] = {
      .refusal = "--storyboard needs a file name, for example storyboard.png", .completion = "<file:png>"},
 
     // Benchmarking.
-    {.name = "--bench-floor", .value = "all|alternate", .section = SECTION_BENCHMARK,
+    {.name = "--bench-floor", .value = "all|alternate|flat-relief", .section = SECTION_BENCHMARK,
      .help = "draw every captured frame as the benchmark's floor, each program reduced to one texture read "
-             "(all), or only the odd-numbered frames, so that one run times both (alternate)",
+             "(all), or only the odd-numbered frames, so that one run times both (alternate); flat-relief "
+             "alternates with frames whose relief programs shade without searching the height map",
      .apply = [](CommandLine* l, const char* v) { return parseBenchFloor(v, &l->benchFloor); },
-     .refusal = "--bench-floor needs all or alternate", .completion = "all alternate"},
+     .refusal = "--bench-floor needs all, alternate or flat-relief", .completion = "all alternate flat-relief"},
     {.name = "--frame-log", .value = "FILE", .section = SECTION_BENCHMARK,
      .help = "append one line of timings per drawn frame to FILE (scripts/bench-show reads it)",
      .apply = [](CommandLine* l, const char* v) { return *(l->frameLogPath = v) != 0; },

@@ -10,12 +10,14 @@ int loadingFinished = 0;
 BenchFloorKind benchFloorKind = BENCH_FLOOR_NONE;
 bool benchFloor = false;
 bool benchAlternate = false;
+bool benchFlatRelief = false;
 PlatformWindow* frameWindow = nullptr;
 void (*creationStepHook)() = nullptr;
 
 void setBenchFloor(BenchFloorKind kind) {
     benchFloorKind = kind;
-    benchAlternate = kind == BENCH_FLOOR_ALTERNATE;
+    benchFlatRelief = kind == BENCH_FLOOR_FLAT_RELIEF;
+    benchAlternate = kind == BENCH_FLOOR_ALTERNATE || benchFlatRelief;
     benchFloor = kind == BENCH_FLOOR_ALL;
 }
 

@@ -1,10 +1,12 @@
 // GLSL programs from source files, and the show's program catalogue.
 #include "gl/shader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "core/error.h"
 #include "core/file.h"
@@ -25,6 +27,7 @@ ShaderProgram parallaxFnProgram = 0;
 ShaderProgram videoProgram = 0;
 ShaderProgram cubeProgram = 0;
 ShaderProgram distort1Program = 0;
+ShaderProgram zoomProgram = 0;
 
 const ShaderCatalogueEntry shaderCatalogue[8] = {
     {"outline", "data/glsl/outline.vs", "data/glsl/outline.fs", &outlineProgram},
@@ -135,11 +138,78 @@ ShaderProgram tryBuildShaderProgram(const char* name, const ShaderSource* vertex
     return program;
 }
 
-ShaderProgram loadShaderProgram(const char* name, const char* vertexPath, const char* fragmentPath) {
+static bool readReloadSource(const char* path, ShaderSource* source, char* log, int logSize);
+
+// Appends text to out with its include lines replaced; `folder` is where
+// the file that holds the text lives (with its trailing slash). A missing
+// file is reported, or with a log given written there (false).
+static bool appendExpanded(std::string& out, std::string_view text, const std::string& folder, int depth, char* log,
+                           int logSize) {
+    constexpr std::string_view directive = "#include \"";
+    while (!text.empty()) {
+        size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
+        text.remove_prefix(line.size());
+        std::string_view body = line.substr(line.find_first_not_of(" \t") == std::string_view::npos
+                                                ? line.size()
+                                                : line.find_first_not_of(" \t"));
+        size_t close = body.starts_with(directive) ? body.find('"', directive.size()) : std::string_view::npos;
+        if (close == std::string_view::npos || depth >= maxShaderIncludeDepth) {
+            out += line;
+            continue;
+        }
+        std::string path = folder + std::string(body.substr(directive.size(), close - directive.size()));
+        ShaderSource included = {"", 0, false};
+        if (!log)
+            included = readShaderFile(path.c_str());
+        else if (!readReloadSource(path.c_str(), &included, log, logSize))
+            return false;
+        bool whole = appendExpanded(out, std::string_view(included.text, static_cast<size_t>(included.length)),
+                                    path.substr(0, path.rfind('/') + 1), depth + 1, log, logSize);
+        if (!out.empty() && out.back() != '\n') out += '\n';
+        std::free(const_cast<char*>(included.found ? included.text : nullptr));
+        if (!whole) return false;
+    }
+    return true;
+}
+
+ShaderSource expandShaderSource(const ShaderSource& source, const char* path, const char* defines, char* log,
+                                int logSize) {
+    std::string_view text(source.text, static_cast<size_t>(source.length));
+    std::string out;
+    if (defines && defines[0]) {
+        // GLSL wants #version before anything but comments.
+        size_t version = text.starts_with("#version") ? 0 : text.find("\n#version");
+        size_t versionEnd = 0;
+        if (version != std::string_view::npos) {
+            versionEnd = text.find('\n', version + 1);
+            versionEnd = versionEnd == std::string_view::npos ? text.size() : versionEnd + 1;
+        }
+        out.append(text.substr(0, versionEnd));
+        if (!out.empty() && out.back() != '\n') out += '\n';
+        out += defines;
+        text.remove_prefix(versionEnd);
+    }
+    std::string_view where(path);
+    if (!appendExpanded(out, text, std::string(where.substr(0, where.rfind('/') + 1)), 0, log, logSize))
+        return ShaderSource{"", 0, false};
+    char* copy = static_cast<char*>(std::malloc(out.size() + 1));
+    std::memcpy(copy, out.data(), out.size() + 1);  // stays allocated for the run, as read files do
+    return ShaderSource{copy, static_cast<int>(out.size()), source.found};
+}
+
+ShaderProgram loadShaderProgramWith(const char* name, const char* vertexPath, const char* fragmentPath,
+                                    const char* defines) {
     ShaderSource vertex = {"", 0, false}, fragment = {"", 0, false};
     if (vertexPath[0]) vertex = readShaderFile(vertexPath);
     if (fragmentPath[0]) fragment = readShaderFile(fragmentPath);
+    if (vertex.found) vertex = expandShaderSource(vertex, vertexPath, defines);
+    if (fragment.found) fragment = expandShaderSource(fragment, fragmentPath, defines);
     return buildShaderProgram(name, vertex.found ? &vertex : nullptr, fragment.found ? &fragment : nullptr);
+}
+
+ShaderProgram loadShaderProgram(const char* name, const char* vertexPath, const char* fragmentPath) {
+    return loadShaderProgramWith(name, vertexPath, fragmentPath, nullptr);
 }
 
 ShaderProgram buildOneFetchProgram(const char* name, const char* sampler) {
@@ -155,17 +225,29 @@ ShaderProgram buildOneFetchProgram(const char* name, const char* sampler) {
     return buildShaderProgram(name, &vs, &fs);
 }
 
+static bool isReliefProgram(const ShaderCatalogueEntry& entry) {
+    return entry.program == &parallaxProgram || entry.program == &parallaxBilightProgram ||
+           entry.program == &parallaxFnProgram;
+}
+
 // The benchmark floor stands in for every program of the catalogue with a
 // one-fetch program; the samplers the show's programs take on unit 0 all
-// default to it.
+// default to it. The flat-relief floor builds the relief programs without
+// their search and keeps the others.
 void buildShowPrograms() {
     for (int i = 0; i < 8; ++i) {
         const ShaderCatalogueEntry& entry = shaderCatalogue[i];
         bool real = !benchFloor || benchAlternate;
         if (real) builtPrograms[0][i] = loadShaderProgram(entry.name, entry.vertexPath, entry.fragmentPath);
-        if (!real || benchAlternate) builtPrograms[1][i] = buildOneFetchProgram(entry.name);
+        if (benchFlatRelief)
+            builtPrograms[1][i] = isReliefProgram(entry) ? loadShaderProgramWith(entry.name, entry.vertexPath,
+                                                                                  entry.fragmentPath, "#define FLAT_RELIEF\n")
+                                                         : builtPrograms[0][i];
+        else if (!real || benchAlternate)
+            builtPrograms[1][i] = buildOneFetchProgram(entry.name);
         *entry.program = builtPrograms[real ? 0 : 1][i];
     }
+    zoomProgram = loadShaderProgram("zoom", "data/glsl/blur.vs", "data/glsl/zoom.fs");
 }
 
 void selectShowPrograms(bool floor) {
@@ -202,9 +284,18 @@ bool reloadShowProgram(int index) {
     ShaderSource vertex = {"", 0, false}, fragment = {"", 0, false};
     ShaderProgram program = 0;
     if ((!entry.vertexPath[0] || readReloadSource(entry.vertexPath, &vertex, log, logSize)) &&
-        (!entry.fragmentPath[0] || readReloadSource(entry.fragmentPath, &fragment, log, logSize)))
-        program = tryBuildShaderProgram(entry.name, vertex.found ? &vertex : nullptr,
-                                        fragment.found ? &fragment : nullptr, log, logSize);
+        (!entry.fragmentPath[0] || readReloadSource(entry.fragmentPath, &fragment, log, logSize))) {
+        // Included files too: a missing one fails the reload like a missing stage.
+        ShaderSource vertexWhole = vertex.found ? expandShaderSource(vertex, entry.vertexPath, nullptr, log, logSize)
+                                                : vertex;
+        ShaderSource fragmentWhole =
+            fragment.found ? expandShaderSource(fragment, entry.fragmentPath, nullptr, log, logSize) : fragment;
+        if (vertexWhole.found == vertex.found && fragmentWhole.found == fragment.found)
+            program = tryBuildShaderProgram(entry.name, vertexWhole.found ? &vertexWhole : nullptr,
+                                            fragmentWhole.found ? &fragmentWhole : nullptr, log, logSize);
+        if (vertexWhole.found) std::free(const_cast<char*>(vertexWhole.text));
+        if (fragmentWhole.found) std::free(const_cast<char*>(fragmentWhole.text));
+    }
     if (vertex.found) std::free(const_cast<char*>(vertex.text));
     if (fragment.found) std::free(const_cast<char*>(fragment.text));
     bool wasFailing = reloadFailing[index];
@@ -225,7 +316,22 @@ const char* shaderReloadLog(int index) {
     return index >= 0 && index < 8 && reloadFailing[index] ? reloadLogs[index] : nullptr;
 }
 
+// Whether the file at `path` has a line including `name`.
+static bool fileIncludes(const char* path, std::string_view name) {
+    if (!path[0]) return false;
+    std::FILE* file = findDataFile(path);
+    if (!file) return false;
+    std::string text;
+    char chunk[4096];
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, got);
+    std::fclose(file);
+    return text.find("#include \"" + std::string(name) + "\"") != std::string::npos;
+}
+
 bool programUsesFile(int index, const char* path) {
     const ShaderCatalogueEntry& entry = shaderCatalogue[index];
-    return std::strcmp(entry.vertexPath, path) == 0 || std::strcmp(entry.fragmentPath, path) == 0;
+    if (std::strcmp(entry.vertexPath, path) == 0 || std::strcmp(entry.fragmentPath, path) == 0) return true;
+    std::string_view name(path);
+    name.remove_prefix(name.rfind('/') + 1);  // included files lie beside their includers
+    return fileIncludes(entry.vertexPath, name) || fileIncludes(entry.fragmentPath, name);
 }

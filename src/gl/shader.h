@@ -22,8 +22,23 @@ struct ShaderSource {
 constexpr int shaderLogSize = 1024;  // compile and link logs: at most 1023 characters
 
 ShaderSource readShaderFile(const char* path);
-// Either path may be "" for a program without that stage.
+// A source as the GL gets it: every line `#include "name"` replaced by the
+// file name beside `path` (the file the source was read from; included
+// files may include, up to maxShaderIncludeDepth deep), and `defines` (may
+// be null) put right after the #version line (or first, without one). The new text stays
+// allocated for the run. A missing included file is reported as a missing
+// shader file; with `log` given it is written there instead and the result
+// has found false.
+constexpr int maxShaderIncludeDepth = 4;
+ShaderSource expandShaderSource(const ShaderSource& source, const char* path, const char* defines,
+                                char* log = nullptr, int logSize = 0);
+// Files the catalogue's programs include (the watch looks at them too).
+constexpr const char* sharedShaderFiles[] = {"data/glsl/relief.glsl"};
+// Either path may be "" for a program without that stage. Sources are
+// expanded as above; loadShaderProgramWith adds `defines` to both stages.
 ShaderProgram loadShaderProgram(const char* name, const char* vertexPath, const char* fragmentPath);
+ShaderProgram loadShaderProgramWith(const char* name, const char* vertexPath, const char* fragmentPath,
+                                    const char* defines);
 // Null sources are absent stages.
 ShaderProgram buildShaderProgram(const char* name, const ShaderSource* vertex, const ShaderSource* fragment);
 
@@ -60,6 +75,9 @@ extern ShaderProgram parallaxFnProgram;
 extern ShaderProgram videoProgram;
 extern ShaderProgram cubeProgram;
 extern ShaderProgram distort1Program;
+// Not in the catalogue: the post-processing's one-pass zoom blur (zoom.fs;
+// t_color=0; weight), built with the catalogue.
+extern ShaderProgram zoomProgram;
 
 struct ShaderCatalogueEntry {
     const char* name;
@@ -87,5 +105,5 @@ bool reloadShowProgram(int index);
 // last reload (or its build) succeeded.
 const char* shaderReloadLog(int index);
 // Whether catalogue program `index` is built from `path` (one of its two
-// files, as the catalogue names them).
+// files, as the catalogue names them, or a file one of them includes).
 bool programUsesFile(int index, const char* path);

@@ -30,6 +30,8 @@ void startShaderWatch() {
             watched[watchedCount++] = WatchedFile{path, dataFileStamp(path), false};
         }
     }
+    for (const char* path : sharedShaderFiles)
+        if (watchedCount < maxWatchedFiles) watched[watchedCount++] = WatchedFile{path, dataFileStamp(path), false};
     lastLookUs = 0;
 }
 

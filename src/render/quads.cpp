@@ -76,7 +76,7 @@ void bindTwoTextures(const Texture* a, RenderFlags flagsA, const Texture* b, Ren
         fatalError("error: NULL texture");
         return;
     }
-    if (benchFloor) {  // the benchmark floor reads one texture
+    if (benchBareFloor()) {  // the benchmark floor reads one texture
         bindTexture(a, flagsA);
         return;
     }
@@ -119,7 +119,7 @@ void bindSpriteTextures(const Texture* tex, RenderFlags flags) {
         fatalError("error: NULL texture");
         return;
     }
-    if (benchFloor) {  // the benchmark floor: one texture, no cross-fade
+    if (benchBareFloor()) {  // the benchmark floor: one texture, no cross-fade
         bindTexture(tex, flags);
         return;
     }

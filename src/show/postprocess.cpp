@@ -200,21 +200,20 @@ static void buildZoomSource(double t, float d, float e) {
     blurTarget(zoomTarget, zoomScratchTarget, 0.0f, 1.0f);
 }
 
-// Twenty additive copies of the zoom source, scaled 1.00 .. 1.95 about the
-// centre with weights falling from 0.5 E q to 0.025 E q.
+// Twenty copies of the zoom source, scaled 1.00 .. 1.95 about the centre
+// with weights falling from 0.5 E q to 0.025 E q, added in one draw: the
+// zoom program reads the twenty scaled taps and sums them.
 static void drawZoomCopies(float q, float e) {
-    for (int i = 0; i < zoomCopies; ++i) {
-        float s = 0.05f * static_cast<float>(i);
-        float a = 0.5f * (1.0f - s) * e * q;
-        beginOverlay(RF_BLEND_ADD);
-        disableTextureUnits();
-        bindTargetTexture(zoomTarget, GL_TEXTURE0_ARB, zoomCopySampling);
-        glColor4f(a, a, a, a);
-        glScalef(1.0f + s, 1.0f + s, 1.0f);
-        drawFullscreenQuad();
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    }
+    beginOverlay(RF_BLEND_ADD);
+    disableTextureUnits();
+    bindTargetTexture(zoomTarget, GL_TEXTURE0_ARB, zoomCopySampling);
+    glUseProgramObjectARB(zoomProgram);
+    setSampler(zoomProgram, "t_color", 0);
+    setUniform(zoomProgram, "weight", 0.5f * e * q);
+    drawFullscreenQuad();
+    glUseProgramObjectARB(0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
 }
 
 static void compose(const FrameValues& v) {
@@ -340,7 +339,7 @@ static void postProcessFloorFrame(const FrameValues& v) {
 }
 
 void postProcessFrame(const FrameValues& values) {
-    if (benchFloor) {
+    if (benchBareFloor()) {
         postProcessFloorFrame(values);
         return;
     }

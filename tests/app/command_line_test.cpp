@@ -165,11 +165,12 @@ TEST(CommandLine, VideoStoryboardAndBenchmarkOptionsBelongToTheirModes) {
         {{"--storyboard", "board.png", "--at", "3"}, "--storyboard shows the whole show"},
         {{"dw", "--bench-floor", "alternate", "--frame-log", "f.log"}, nullptr},
         {{"dw", "--bench-floor", "all"}, nullptr},
+        {{"dw", "--bench-floor", "flat-relief"}, nullptr},
         {{"--run", "--bench-floor", "all"}, "--bench-floor and --frame-log are for capture"},
         {{"--frame-log", "f.log"}, "--bench-floor and --frame-log are for capture"},
         {{"--storyboard", "board.png", "--bench-floor", "alternate"}, "are for capture"},
-        {{"dw", "--bench-floor", "1"}, "--bench-floor needs all or alternate"},
-        {{"dw", "--bench-floor", ""}, "--bench-floor needs all or alternate"},
+        {{"dw", "--bench-floor", "1"}, "--bench-floor needs all, alternate or flat-relief"},
+        {{"dw", "--bench-floor", ""}, "--bench-floor needs all, alternate or flat-relief"},
         {{"dw", "--frame-log", ""}, "--frame-log needs a file name"},
     };
     for (const Case& c : cases) {

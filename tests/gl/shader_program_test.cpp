@@ -56,6 +56,7 @@ TEST_F(ShaderProgramTest, EveryCatalogueProgramBuildsAndHasItsUniforms) {
           "time"}},
         {&videoProgram, {"texture", "saturation", "t", "rt", "gt", "bt", "ro", "go", "bo"}},
         {&distort1Program, {"texture", "texWidth", "texHeight", "power", "metallic"}},
+        {&zoomProgram, {"t_color", "weight"}},
     };
     for (const ShaderCatalogueEntry& entry : shaderCatalogue) {
         ASSERT_NE(*entry.program, 0u) << entry.name;
@@ -86,6 +87,32 @@ TEST_F(ShaderProgramTest, MissingFileIsReportedAndTheStageLeftOut) {
     GLint linked = 0;
     glGetObjectParameterivARB(program, GL_OBJECT_LINK_STATUS_ARB, &linked);
     EXPECT_TRUE(linked);
+}
+
+// The include step: lines `#include "name"` take the named file from beside
+// the includer (nested too), defines go right after #version, other
+// preprocessor lines pass through, and a missing file is reported as a
+// missing shader file.
+TEST_F(ShaderProgramTest, IncludesAndDefinesAreExpandedBeforeCompiling) {
+    std::filesystem::create_directories("shader_test_dir");
+    writeTempFile("dir/inner.glsl", "float inner() { return 0.25; }");  // no line feed
+    writeTempFile("dir/outer.glsl", "  #include \"inner.glsl\"\nfloat outer() { return inner() * 2.0; }\n");
+    std::string text = "#version 120\n#include \"outer.glsl\"\n#ifdef HALF\nvoid main() { gl_FragColor = vec4(outer()); }\n#endif\n";
+    std::string path = writeTempFile("dir/main.fs", text);
+    ShaderSource expanded = expandShaderSource(sourceOf(text), path.c_str(), "#define HALF\n");
+    EXPECT_EQ(std::string(expanded.text, expanded.length),
+              "#version 120\n#define HALF\nfloat inner() { return 0.25; }\nfloat outer() { return inner() * 2.0; }\n"
+              "#ifdef HALF\nvoid main() { gl_FragColor = vec4(outer()); }\n#endif\n");
+    loadShaderProgramWith("included", "data/glsl/blur.vs", path.c_str(), "#define HALF\n");
+    EXPECT_TRUE(capturedMessages().empty()) << lastMessage();
+
+    // Without #version the defines lead; without defines the text is only expanded.
+    EXPECT_EQ(std::string(expandShaderSource(sourceOf("x\n"), path.c_str(), "#define A\n").text), "#define A\nx\n");
+    EXPECT_EQ(std::string(expandShaderSource(sourceOf("#version 120"), path.c_str(), nullptr).text), "#version 120");
+
+    expandShaderSource(sourceOf("#include \"nowhere.glsl\"\n"), path.c_str(), nullptr);
+    EXPECT_EQ(lastMessage().rfind("Couldn't find file shader_test_dir/nowhere.glsl", 0), 0u) << lastMessage();
+    std::filesystem::remove_all("shader_test_dir");
 }
 
 TEST_F(ShaderProgramTest, FileWithoutTrailingLineFeedReadsWholeAndCompiles) {

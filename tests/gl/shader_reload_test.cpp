@@ -135,4 +135,38 @@ TEST_F(ShaderReload, TheWatchRebuildsTheProgramsOfAChangedFileOnceItHasSettled) 
     EXPECT_EQ(shaderReloadLog(distortIndex), nullptr);
 }
 
+// The relief programs share relief.glsl through an include: the watch
+// rebuilds the three of them when it changes, and a reload that cannot find
+// it fails like a missing stage, keeping the running program.
+TEST_F(ShaderReload, TheSharedReliefSourceRebuildsItsIncluders) {
+    const ShaderProgram parallax = parallaxProgram, bilight = parallaxBilightProgram, fn = parallaxFnProgram,
+                        blur = blurProgram;
+    startShaderWatch();
+    std::uint64_t now = 1000000;
+    pollShaderWatch(now);
+    const std::string relief = readFile(glsl("relief.glsl"));
+    writeFile(glsl("relief.glsl"), relief + "// tuned\n");
+    pollShaderWatch(now += 300000);
+    ShaderWatchResult settled = pollShaderWatch(now += 300000);
+    EXPECT_EQ(settled.rebuilt, 3);
+    EXPECT_EQ(settled.failed, 0);
+    EXPECT_NE(parallaxProgram, parallax);
+    EXPECT_NE(parallaxBilightProgram, bilight);
+    EXPECT_NE(parallaxFnProgram, fn);
+    EXPECT_EQ(blurProgram, blur);
+
+    constexpr int bilightIndex = 3;  // "parallax_bilight"
+    const ShaderProgram running = parallaxBilightProgram;
+    fs::remove(glsl("relief.glsl"));
+    EXPECT_FALSE(reloadShowProgram(bilightIndex));
+    EXPECT_EQ(parallaxBilightProgram, running);
+    ASSERT_NE(shaderReloadLog(bilightIndex), nullptr);
+    EXPECT_EQ(std::string(shaderReloadLog(bilightIndex)).rfind("Couldn't find file data/glsl/relief.glsl\n", 0), 0u)
+        << shaderReloadLog(bilightIndex);
+    EXPECT_EQ(capturedMessages().size(), 0u) << "no fatal error";
+    writeFile(glsl("relief.glsl"), relief);
+    EXPECT_TRUE(reloadShowProgram(bilightIndex));
+    EXPECT_EQ(shaderReloadLog(bilightIndex), nullptr);
+}
+
 }  // namespace
