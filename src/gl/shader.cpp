@@ -194,7 +194,7 @@ ShaderSource expandShaderSource(const ShaderSource& source, const char* path, co
     if (!appendExpanded(out, text, std::string(where.substr(0, where.rfind('/') + 1)), 0, log, logSize))
         return ShaderSource{"", 0, false};
     char* copy = static_cast<char*>(std::malloc(out.size() + 1));
-    std::memcpy(copy, out.data(), out.size() + 1);  // stays allocated for the run, as read files do
+    std::memcpy(copy, out.data(), out.size() + 1);
     return ShaderSource{copy, static_cast<int>(out.size()), source.found};
 }
 
@@ -205,7 +205,12 @@ ShaderProgram loadShaderProgramWith(const char* name, const char* vertexPath, co
     if (fragmentPath[0]) fragment = readShaderFile(fragmentPath);
     if (vertex.found) vertex = expandShaderSource(vertex, vertexPath, defines);
     if (fragment.found) fragment = expandShaderSource(fragment, fragmentPath, defines);
-    return buildShaderProgram(name, vertex.found ? &vertex : nullptr, fragment.found ? &fragment : nullptr);
+    ShaderProgram program =
+        buildShaderProgram(name, vertex.found ? &vertex : nullptr, fragment.found ? &fragment : nullptr);
+    // The GL keeps its own copy of the expanded texts.
+    if (vertex.found) std::free(const_cast<char*>(vertex.text));
+    if (fragment.found) std::free(const_cast<char*>(fragment.text));
+    return program;
 }
 
 ShaderProgram loadShaderProgram(const char* name, const char* vertexPath, const char* fragmentPath) {

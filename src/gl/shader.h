@@ -25,8 +25,8 @@ ShaderSource readShaderFile(const char* path);
 // A source as the GL gets it: every line `#include "name"` replaced by the
 // file name beside `path` (the file the source was read from; included
 // files may include, up to maxShaderIncludeDepth deep), and `defines` (may
-// be null) put right after the #version line (or first, without one). The new text stays
-// allocated for the run. A missing included file is reported as a missing
+// be null) put right after the #version line (or first, without one). The
+// caller frees the new text (std::free). A missing included file is reported as a missing
 // shader file; with `log` given it is written there instead and the result
 // has found false.
 constexpr int maxShaderIncludeDepth = 4;
