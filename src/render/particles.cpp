@@ -181,14 +181,21 @@ static void buildBatch(const ParticleSource& src, ParticleOperation& op, const B
 
     for (int j = 0; j < n; ++j) {
         const std::uint32_t i = kept[j].index;
-        const float e = src.sizes ? src.sizeScale * src.sizes[i] : src.sizeScale;
+        const float* p = src.positions + i * 3;
+        float e = src.sizes ? src.sizeScale * src.sizes[i] : src.sizeScale;
+        float rgba[4];
+        float fraction = 1.0f;
+        if (!src.sprites) {
+            for (int k = 0; k < 4; ++k) rgba[k] = src.colors ? src.colors[i * 4 + k] * src.colorScale : src.colorScale;
+            fraction = particleQuadFraction(src.view, p, e, rgba);
+            e *= fraction;
+        }
 
         std::int64_t slot = 0;
         if (src.flags & PF_ROTATE)
             slot = src.rotations ? truncated(src.rotations[i] * 1023.0f) : op.rotations[i % rotationTableSize].random;
         const RotationEntry& r = op.rotations[slot & (rotationTableSize - 1)];
         const float o = e * r.sine, c = e * r.cosine;
-        const float* p = src.positions + i * 3;
         float* v = vertices + j * 12;
         for (int k = 0; k < 3; ++k) {
             v[k] = p[k] + o * right[k] + c * up[k];
@@ -197,12 +204,14 @@ static void buildBatch(const ParticleSource& src, ParticleOperation& op, const B
             v[9 + k] = p[k] - c * right[k] + o * up[k];
         }
 
-        float rgba[4];
         float* t0 = tex0 + j * 8;
         if (!src.sprites) {
-            for (int k = 0; k < 4; ++k) rgba[k] = src.colors ? src.colors[i * 4 + k] * src.colorScale : src.colorScale;
             static constexpr float square[8] = {0, 0, 1, 0, 1, 1, 0, 1};
-            std::memcpy(t0, square, sizeof(square));
+            if (fraction == 1.0f) {
+                std::memcpy(t0, square, sizeof(square));
+            } else {
+                for (int k = 0; k < 8; ++k) t0[k] = 0.5f + fraction * (square[k] - 0.5f);
+            }
         } else {
             for (int k = 0; k < 3; ++k) rgba[k] = src.colors ? src.colors[i * 3 + k] * src.colorScale : src.colorScale;
             // Frame m fades into frame m + 1 as the fraction runs from 0 to 1.
@@ -309,11 +318,12 @@ void drawParticles(const Texture* texture, const float* positions, const float* 
     BillboardAxes axes = currentBillboardAxes();
     if (!countFits(count)) return;
     ParticleSource src = {positions, normals,    rotations,  sizes,         colors4, nullptr, nullptr,
-                          count,     sizeScale,  colorScale, particleFlags, false,   0,       0};
+                          count,     sizeScale,  colorScale, particleFlags, false,   0,       0, {}};
     pushRenderState();
     setRasterState(renderFlags | RF_NO_CULL);
     glDisable(GL_LIGHTING);
     bindTexture(texture, renderFlags);
+    src.view = additiveParticleView(texture);
     buildParticleBatches(src, camera, axes, drawPlainBatch, nullptr);
     popRenderState();
 }
@@ -333,7 +343,7 @@ void drawSpriteParticles(const SpriteSheet* sheet, const float* positions, const
         return;
     }
     ParticleSource src = {positions, normals,   rotations,  sizes,         colors3, fadebuf,       pnumbuf,
-                          count,     sizeScale, colorScale, particleFlags, true,    sheet->columns, sheet->rows};
+                          count,     sizeScale, colorScale, particleFlags, true,    sheet->columns, sheet->rows, {}};
     pushRenderState();
     setRasterState(renderFlags | RF_NO_CULL);
     glDisable(GL_LIGHTING);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "render/camera.h"
+#include "render/particle_reach.h"
 #include "render/render_state.h"
 #include "resources/texture.h"
 
@@ -67,6 +68,7 @@ struct ParticleSource {
     ParticleFlags flags;
     bool sprites;                  // sprite layout; selects that operation's rotation table
     int columns, rows;             // sprites: the sheet's counts
+    ParticleView view;             // plain additive particles: quads fitted to their reach
 };
 
 // One batch of n quads as client arrays, four corners per particle.

@@ -1,0 +1,154 @@
+// The reach of dim additive particles: tables measured from a texture's
+// levels, and the share of its quad each particle needs.
+#include "render/particle_reach.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+#include "core/run_state.h"
+
+// ---- module state ---------------------------------------------------------
+// Reach tables of the textures plain additive particles have used, measured
+// on first use from the texture's own levels.
+struct MeasuredReach {
+    const Texture* texture;
+    GLuint glName;
+    ParticleReach reach;
+};
+constexpr int reachCacheSize = 4;
+static MeasuredReach reachCache[reachCacheSize];
+static int nextReachSlot = 0;
+
+// ---- the table and the share ----------------------------------------------------------
+
+void measureParticleReach(ParticleReach& reach, int level, int side, const unsigned char* rgba) {
+    if (level < 0 || level >= particleReachLevels || side <= 0) return;
+    float* halfSize = reach.halfSize[level];
+    std::fill(halfSize, halfSize + 256, 0.0f);
+    const float texel = 2.0f / static_cast<float>(side);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const unsigned char* c = rgba + (static_cast<std::size_t>(y) * side + x) * 4;
+            const int v = std::max({c[0], c[1], c[2]});
+            if (v == 0) continue;
+            const float cx = std::fabs((static_cast<float>(x) + 0.5f) * texel - 1.0f);
+            const float cy = std::fabs((static_cast<float>(y) + 0.5f) * texel - 1.0f);
+            halfSize[v] = std::max(halfSize[v], std::max(cx, cy) + texel);
+        }
+    }
+    for (int v = 254; v >= 0; --v) halfSize[v] = std::max(halfSize[v], halfSize[v + 1]);
+    reach.levels = std::max(reach.levels, level + 1);
+}
+
+// A texel of value v (0-255) under colour c adds v c levels, rounded; below
+// half a level it adds nothing. The margin keeps texels a little under half
+// a level in, whichever way the rasteriser rounds.
+constexpr float reachLevelFraction = 0.45f;
+constexpr float nearestReachDepth = 1e-3f;
+
+float particleQuadFraction(const ParticleView& view, const float position[3], float size, const float rgb[3]) {
+    const ParticleReach* reach = view.reach;
+    if (!reach || reach->levels <= 0 || !(size > 0.0f)) return 1.0f;
+    float brightness = 0.0f;  // the GL clamps vertex colours to 0..1
+    for (int k = 0; k < 3; ++k) {
+        if (std::isnan(rgb[k])) return 1.0f;
+        brightness = std::max(brightness, std::min(rgb[k], 1.0f));
+    }
+    if (brightness <= 0.0f) return 0.0f;
+    const float least = reachLevelFraction / brightness;
+    if (least > 255.0f) return 0.0f;
+    const int value = std::max(1, static_cast<int>(std::ceil(least)));
+
+    const float* row = view.depthRow;
+    const float depth = row[0] * position[0] + row[1] * position[1] + row[2] * position[2] + row[3];
+    if (!(depth > nearestReachDepth)) return 1.0f;
+    const float lod = std::log2(view.lodScale * depth / size);
+    if (!std::isfinite(lod)) return 1.0f;
+    // The rasteriser's level comes out at most half a level below this one
+    // (its estimate of the footprint, then its rounding): a level below, the
+    // level itself, and two above (trilinear reads the next one too).
+    const int last = reach->levels - 1;
+    const int low = std::clamp(static_cast<int>(std::floor(lod - 1.0f)), 0, last);
+    const int high = std::clamp(static_cast<int>(std::floor(lod + 2.0f)), 0, last);
+    float fraction = 0.0f;
+    for (int level = low; level <= high; ++level) fraction = std::max(fraction, reach->halfSize[level][value]);
+    return std::min(fraction, 1.0f);
+}
+
+// ---- the GL side ----------------------------------------------------------------------
+
+// The texture's reach table, measured from its levels on first use; null for
+// textures it cannot describe (not square, or scaled by the texture matrix).
+static const ParticleReach* particleReachOf(const Texture* texture) {
+    for (const MeasuredReach& m : reachCache)
+        if (m.texture == texture && m.glName == texture->glName) return &m.reach;
+    if (texture->width != texture->height || texture->width <= 0 || texture->scaleS != 1.0f ||
+        texture->scaleT != 1.0f)
+        return nullptr;
+    MeasuredReach& m = reachCache[nextReachSlot];
+    nextReachSlot = (nextReachSlot + 1) % reachCacheSize;
+    m.texture = texture;
+    m.glName = texture->glName;
+    m.reach.levels = 0;
+    const int side = texture->width;
+    unsigned char* pixels = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(side) * side * 4));
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    for (int level = 0; level < particleReachLevels; ++level) {
+        GLint w = 0, h = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &w);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &h);
+        if (w <= 0 || w != h || w != std::max(side >> level, 1)) break;
+        glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        measureParticleReach(m.reach, level, w, pixels);
+        if (w == 1) break;
+    }
+    glPopClientAttrib();
+    std::free(pixels);
+    return &m.reach;
+}
+
+// Plain additive blending (one times the source added to the destination):
+// only then does a fragment of colour 0 leave the pixel as it was.
+static bool blendingAdds() {
+    GLint source = 0, destination = 0, equation = 0;
+    glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+    glGetIntegerv(GL_BLEND_DST_RGB, &destination);
+    glGetIntegerv(GL_BLEND_EQUATION_RGB, &equation);
+    return glIsEnabled(GL_BLEND) && source == GL_ONE && destination == GL_ONE && equation == GL_FUNC_ADD;
+}
+
+// Fitted quads for additive particles of one texture under colour modulation,
+// without fog (fog would colour the texture's black border) or generated
+// texture coordinates. Expects the texture bound on unit 0 and the draw's
+// blending set. The benchmark's bare floor draws whole quads, as it always has.
+ParticleView additiveParticleView(const Texture* texture) {
+    ParticleView view = {};
+    if (!blendingAdds() || glIsEnabled(GL_FOG) || glIsEnabled(GL_TEXTURE_GEN_S) || glIsEnabled(GL_TEXTURE_GEN_T) ||
+        benchBareFloor())
+        return view;
+    float modelview[16], projection[16];
+    GLint viewport[4];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    // A perspective projection and a modelview of one scale only. The quad's
+    // side is size * sqrt(2) times that scale, and it faces the eye, so one
+    // level serves all of it.
+    auto rowLength = [&](int r) {
+        return std::sqrt(modelview[r] * modelview[r] + modelview[r + 4] * modelview[r + 4] +
+                         modelview[r + 8] * modelview[r + 8]);
+    };
+    const float scale = rowLength(0);
+    if (projection[11] != -1.0f || projection[15] != 0.0f || !(projection[5] > 0.0f) || !(scale > 0.0f) ||
+        std::fabs(rowLength(1) - scale) > 1e-3f * scale || viewport[3] <= 0)
+        return view;
+    view.reach = particleReachOf(texture);
+    for (int k = 0; k < 4; ++k) view.depthRow[k] = -modelview[k * 4 + 2];
+    view.lodScale = std::numbers::sqrt2_v<float> * static_cast<float>(texture->width) /
+                    (scale * projection[5] * static_cast<float>(viewport[3]));
+    return view;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// How far a dim additive particle reaches. An additive particle changes an
+// 8-bit pixel only where texel x colour comes to half a level or more, so a
+// dim one is drawn on a smaller quad around its centre that still covers
+// every such pixel; its texture coordinates shrink with it, so each covered
+// pixel samples what it sampled on the whole quad. Only red, green and blue
+// count: frames are read back without alpha, and no draw blends by the
+// alpha of what it draws over.
+#include "resources/texture.h"
+
+constexpr int particleReachLevels = 16;
+// Per mip level of a square texture and per texel value v (the largest of
+// red, green and blue, 0-255): the half-size of the quad (1 = the whole quad)
+// that holds every texel of value v or more with the bilinear footprint of
+// one texel around it.
+struct ParticleReach {
+    int levels;  // levels measured from 0 up; 0: no table, whole quads
+    float halfSize[particleReachLevels][256];
+};
+// Measures one level of `side` x `side` RGBA bytes (levels go in order from 0).
+void measureParticleReach(ParticleReach& reach, int level, int side, const unsigned char* rgba);
+
+// Where the quads land, for the mip levels a particle reads: the texture's
+// texels per pixel are lodScale * depth / size.
+struct ParticleView {
+    const ParticleReach* reach;  // null: whole quads
+    float depthRow[4];           // depth in front of the eye = depthRow . (p, 1)
+    float lodScale;
+};
+// The share of its quad's half-size a particle needs: 0 when it adds nothing
+// anywhere, 1 for the whole quad (always without a reach table, and for
+// particles at or behind the eye, whose quads the GL clips as before).
+float particleQuadFraction(const ParticleView& view, const float position[3], float size, const float rgb[3]);
+
+// The view for additive particles of `texture` (bound on unit 0, modulated by
+// the vertex colour) under the current matrices, viewport and blending; whole
+// quads unless the blending adds, fog and texture generation are off, the
+// projection is a perspective one and the texture is square and unscaled.
+// The benchmark's bare floor always draws whole quads.
+ParticleView additiveParticleView(const Texture* texture);

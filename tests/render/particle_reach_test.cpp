@@ -1,0 +1,227 @@
+// Fitted quads for dim additive particles: the reach table, the share of its
+// quad a particle needs, and that fitted quads put the same picture on
+// screen as whole ones while covering fewer pixels.
+#include "render/particle_reach.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "../resources/texture_fixture.h"
+#include "core/run_state.h"
+#include "core/settings.h"
+#include "picture_compare.h"
+#include "render/camera.h"
+#include "render/particles.h"
+#include "render/render_state.h"
+#include "test_support.h"
+
+namespace {
+
+// An RGBA square of `side` texels, black but for the texels given.
+struct TexelSpot {
+    int x, y;
+    unsigned char r, g, b;
+};
+std::vector<unsigned char> squareOf(int side, std::initializer_list<TexelSpot> spots) {
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(side) * side * 4, 0);
+    for (const TexelSpot& s : spots) {
+        unsigned char* t = rgba.data() + (static_cast<std::size_t>(s.y) * side + s.x) * 4;
+        t[0] = s.r, t[1] = s.g, t[2] = s.b, t[3] = 255;
+    }
+    return rgba;
+}
+
+// Level 0 (8 x 8): a bright centre (200, in blue) and one faint corner texel
+// (10, in red). Level 1 (4 x 4): the faint corner has spread to value 60.
+ParticleReach twoLevelReach() {
+    ParticleReach reach = {};
+    std::vector<unsigned char> level0 =
+        squareOf(8, {{3, 3, 0, 0, 200}, {4, 4, 0, 0, 200}, {3, 4, 0, 0, 200}, {4, 3, 0, 0, 200}, {0, 7, 10, 0, 0}});
+    std::vector<unsigned char> level1 = squareOf(4, {{1, 1, 0, 200, 0}, {0, 3, 60, 60, 60}});
+    measureParticleReach(reach, 0, 8, level0.data());
+    measureParticleReach(reach, 1, 4, level1.data());
+    return reach;
+}
+
+TEST(ParticleReach, TableHoldsEveryTexelOfAValueWithItsFootprint) {
+    ParticleReach reach = twoLevelReach();
+    EXPECT_EQ(reach.levels, 2);
+    // Level 0: texel centres are a quarter apart; the centre texels lie 0.125
+    // from the middle, the corner 0.875, each with a footprint of 0.25 more.
+    struct Case {
+        int level, value;
+        float halfSize;
+    } cases[] = {
+        {0, 1, 1.125f}, {0, 10, 1.125f}, {0, 11, 0.375f}, {0, 200, 0.375f}, {0, 201, 0.0f}, {0, 255, 0.0f},
+        {1, 60, 1.25f}, {1, 61, 0.75f},  {1, 200, 0.75f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(reach.halfSize[c.level][c.value], c.halfSize) << "level " << c.level << " value " << c.value;
+}
+
+TEST(ParticleReach, ShareFollowsBrightnessDistanceAndTheLevelsRead) {
+    ParticleReach reach = twoLevelReach();
+    // Depth is z; texels per pixel = lodScale * z / size, so size 1 at z = 1
+    // reads level log2(lodScale).
+    auto viewAt = [&](float lod) { return ParticleView{&reach, {0, 0, 1, 0}, std::exp2(lod)}; };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float at1[3] = {0, 0, 1}, behind[3] = {0, 0, -1};
+    struct Case {
+        ParticleView view;
+        const float* position;
+        float size;
+        float colour;  // grey
+        float share;
+        const char* what;
+    } cases[] = {
+        {ParticleView{}, at1, 1, 0.01f, 1.0f, "no table: whole quads"},
+        {viewAt(-3), at1, 1, 0.0f, 0.0f, "black adds nothing"},
+        {viewAt(-3), at1, 1, 0.4f / 255.0f, 0.0f, "under half a level at the brightest texel"},
+        {viewAt(-3), at1, 1, 1.0f, 1.0f, "bright: the faint corner counts (clamped to the whole quad)"},
+        {viewAt(-3), at1, 1, 5.0f, 1.0f, "colours over 1 are clamped"},
+        {viewAt(-3), at1, 1, 0.45f / 100.0f, 0.375f, "dim and near: only the centre, level 0"},
+        {viewAt(0), at1, 1, 0.45f / 100.0f, 0.75f, "dim and far: level 1 is read too"},
+        {viewAt(0), at1, 1, 0.45f / 50.0f, 1.0f, "a little brighter and far: level 1's corner"},
+        {viewAt(-3), behind, 1, 0.45f / 100.0f, 1.0f, "behind the eye: whole quads"},
+        {viewAt(-3), at1, 0, 0.45f / 100.0f, 1.0f, "no size"},
+        {viewAt(-3), at1, 1, nan, 1.0f, "not a colour"},
+    };
+    for (const Case& c : cases) {
+        const float rgb[3] = {c.colour, c.colour, c.colour};
+        EXPECT_FLOAT_EQ(particleQuadFraction(c.view, c.position, c.size, rgb), c.share) << c.what;
+    }
+    // The brightest channel decides.
+    const float red[3] = {0.45f / 100.0f, 0.0f, 0.0f}, blue[3] = {0.0f, 0.0f, 0.45f / 100.0f};
+    EXPECT_FLOAT_EQ(particleQuadFraction(viewAt(-3), at1, 1, red), 0.375f);
+    EXPECT_FLOAT_EQ(particleQuadFraction(viewAt(-3), at1, 1, blue), 0.375f);
+}
+
+// A fitted quad keeps the whole quad's map from texture to space: each
+// corner lies where the whole quad has that texture coordinate.
+TEST(ParticleReach, FittedCornersKeepTheWholeQuadsTextureMap) {
+    ParticleReach reach = twoLevelReach();
+    const float position[3] = {0.5f, -0.25f, 2.0f};
+    const float colour[4] = {0.45f / 100.0f, 0.0f, 0.0f, 1.0f};
+    ParticleSource source = {};
+    source.positions = position;
+    source.colors = colour;
+    source.count = 1;
+    source.sizeScale = 0.5f;
+    source.colorScale = 1.0f;
+    source.flags = PF_KEEP_BEHIND;
+    source.view = ParticleView{&reach, {0, 0, 1, 0}, 0.01f};
+    Camera camera = defaultCamera(0.0f);
+    camera.target[2] = 1.0f;
+    const BillboardAxes axes = {{1, 0, 0}, {0, 1, 0}};
+    struct Quad {
+        std::vector<float> corners, texCoords;
+    } fitted, whole;
+    auto record = [](const ParticleBatch& b, void* user) {
+        Quad* q = static_cast<Quad*>(user);
+        q->corners.assign(b.vertices, b.vertices + 12);
+        q->texCoords.assign(b.texCoords0, b.texCoords0 + 8);
+    };
+    buildParticleBatches(source, camera, axes, record, &fitted);
+    source.view = ParticleView{};
+    buildParticleBatches(source, camera, axes, record, &whole);
+    ASSERT_EQ(fitted.corners.size(), 12u);
+    EXPECT_LT(fitted.texCoords[2] - fitted.texCoords[0], 0.5f) << "the quad was fitted";
+    // The whole quad's map: corner k at texture (s, t) = whole corner 0 +
+    // s (corner 1 - corner 0) + t (corner 3 - corner 0).
+    for (int k = 0; k < 4; ++k) {
+        const float s = fitted.texCoords[k * 2], t = fitted.texCoords[k * 2 + 1];
+        for (int a = 0; a < 3; ++a) {
+            const float expected = whole.corners[a] + s * (whole.corners[3 + a] - whole.corners[a]) +
+                                   t * (whole.corners[9 + a] - whole.corners[a]);
+            EXPECT_NEAR(fitted.corners[k * 3 + a], expected, 1e-6f) << "corner " << k << " axis " << a;
+        }
+    }
+}
+
+// ---- on screen ---------------------------------------------------------------------
+
+struct FittedParticles : testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(openTestGl());
+        captureMessages();
+    }
+    void TearDown() override { benchFloor = false; }
+};
+
+RgbPicture readScreen() {
+    RgbPicture p;
+    p.width = screenWidth;
+    p.height = screenHeight;
+    p.pixels.resize(static_cast<std::size_t>(p.width) * p.height * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, p.width, p.height, GL_RGB, GL_UNSIGNED_BYTE, p.pixels.data());
+    return p;
+}
+
+TEST_F(FittedParticles, DrawTheSamePictureAsWholeQuadsOnFewerPixels) {
+    // A soft glow, black at its border, and four hundred dim to bright
+    // particles at depths whose quads read levels 0 to 5 of it.
+    const std::string path = writeTestJpeg("glow.jpg", 64, 64, [](int x, int y) {
+        const double dx = (x + 0.5) / 32.0 - 1.0, dy = (y + 0.5) / 32.0 - 1.0, r = std::sqrt(dx * dx + dy * dy);
+        const double g = r < 0.9 ? std::exp(-6.0 * r * r) * (1.0 - r / 0.9) : 0.0;
+        const unsigned char v = static_cast<unsigned char>(255.0 * g + 0.5);
+        return std::vector<unsigned char>{v, v, v};
+    });
+    Texture* glow = createTexture(path.c_str(), nullptr, 0);
+    ASSERT_NE(glow, nullptr);
+    std::vector<float> positions, colours, sizes;
+    for (int i = 0; i < 400; ++i) {
+        const float z = -2.0f - static_cast<float>(i % 20);
+        const float spread = -z / 3.0f;  // keeps the particle in view at any depth
+        positions.insert(positions.end(), {(0.11f * static_cast<float>(i % 23) - 1.2f) * spread,
+                                           (0.08f * static_cast<float>(i % 17) - 0.6f) * spread, z});
+        const float c = 0.004f * static_cast<float>(1 + (i * 7) % 60);
+        colours.insert(colours.end(), {c, 0.5f * c, 0.25f * c, 1.0f});
+        sizes.push_back(0.2f + 0.05f * static_cast<float>(i % 9));
+    }
+    Camera camera = defaultCamera(0.0f);
+    camera.target[2] = -1.0f;
+    // Occlusion queries count the pixels each drawing covers.
+    auto genQueries = reinterpret_cast<PFNGLGENQUERIESPROC>(SDL_GL_GetProcAddress("glGenQueries"));
+    auto deleteQueries = reinterpret_cast<PFNGLDELETEQUERIESPROC>(SDL_GL_GetProcAddress("glDeleteQueries"));
+    auto beginQuery = reinterpret_cast<PFNGLBEGINQUERYPROC>(SDL_GL_GetProcAddress("glBeginQuery"));
+    auto endQuery = reinterpret_cast<PFNGLENDQUERYPROC>(SDL_GL_GetProcAddress("glEndQuery"));
+    auto queryResult = reinterpret_cast<PFNGLGETQUERYOBJECTUIVPROC>(SDL_GL_GetProcAddress("glGetQueryObjectuiv"));
+    ASSERT_TRUE(genQueries && deleteQueries && beginQuery && endQuery && queryResult);
+    GLuint query = 0;
+    genQueries(1, &query);
+    auto draw = [&](bool whole, GLuint* samples) {
+        benchFloor = whole;  // the bare floor draws whole quads
+        resetFrameState(&defaultClearColor);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        applyCamera(camera);
+        beginQuery(GL_SAMPLES_PASSED, query);
+        drawParticles(glow, positions.data(), nullptr, nullptr, sizes.data(), colours.data(), 400, camera, 1.0f, 1.0f,
+                      PF_KEEP_BEHIND, RF_BLEND_ADD | RF_NO_DEPTH_WRITE);
+        endQuery(GL_SAMPLES_PASSED);
+        queryResult(query, GL_QUERY_RESULT, samples);
+        benchFloor = false;
+        return readScreen();
+    };
+    GLuint fittedSamples = 0, wholeSamples = 0;
+    RgbPicture fitted = draw(false, &fittedSamples);
+    RgbPicture whole = draw(true, &wholeSamples);
+    deleteQueries(1, &query);
+
+    PictureDifference d = comparePictures(whole, fitted);
+    int litPixels = 0;
+    for (std::size_t i = 0; i < whole.pixels.size(); i += 3) litPixels += whole.pixels[i] > 0;
+    EXPECT_GT(litPixels, 5000) << "the particles show";
+    // Rounding of the fitted corners may move a pixel by a level; nothing more.
+    EXPECT_LE(d.largest, 1) << describePictureDifference(d);
+    EXPECT_LT(static_cast<double>(fittedSamples), 0.8 * wholeSamples)
+        << fittedSamples << " of " << wholeSamples << " pixels drawn";
+    EXPECT_TRUE(capturedMessages().empty());
+}
+
+}  // namespace
