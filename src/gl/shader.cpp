@@ -28,6 +28,7 @@ ShaderProgram videoProgram = 0;
 ShaderProgram cubeProgram = 0;
 ShaderProgram distort1Program = 0;
 ShaderProgram zoomProgram = 0;
+ShaderProgram composeProgram = 0;
 
 const ShaderCatalogueEntry shaderCatalogue[8] = {
     {"outline", "data/glsl/outline.vs", "data/glsl/outline.fs", &outlineProgram},
@@ -253,6 +254,7 @@ void buildShowPrograms() {
         *entry.program = builtPrograms[real ? 0 : 1][i];
     }
     zoomProgram = loadShaderProgram("zoom", "data/glsl/blur.vs", "data/glsl/zoom.fs");
+    composeProgram = loadShaderProgram("compose", "data/glsl/blur.vs", "data/glsl/compose.fs");
 }
 
 void selectShowPrograms(bool floor) {

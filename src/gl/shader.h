@@ -75,9 +75,12 @@ extern ShaderProgram parallaxFnProgram;
 extern ShaderProgram videoProgram;
 extern ShaderProgram cubeProgram;
 extern ShaderProgram distort1Program;
-// Not in the catalogue: the post-processing's one-pass zoom blur (zoom.fs;
-// t_color=0; weight), built with the catalogue.
+// Not in the catalogue, built with it: the post-processing's one-pass zoom
+// blur (zoom.fs; t_color = 0; weight) and its composition of the main
+// picture and the glow in one draw (compose.fs; t_main = 0, t_glow = 1;
+// brightness).
 extern ShaderProgram zoomProgram;
+extern ShaderProgram composeProgram;
 
 struct ShaderCatalogueEntry {
     const char* name;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 
 #include "core/run_state.h"
@@ -216,16 +217,46 @@ static void drawZoomCopies(float q, float e) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
 }
 
+// The main picture and the glow, each times the brightness, in one draw
+// (compose.fs) that writes the whole composite.
+static void drawMainAndGlow(float brightness) {
+    pushRenderState();
+    beginOverlay(0);
+    disableTextureUnits();
+    bindTargetTexture(glowTarget, GL_TEXTURE1_ARB, targetSampling);
+    bindTargetTexture(mainTarget, GL_TEXTURE0_ARB, targetSampling);
+    glUseProgramObjectARB(composeProgram);
+    setSampler(composeProgram, "t_main", 0);
+    setSampler(composeProgram, "t_glow", 1);
+    setUniform(composeProgram, "brightness", brightness);
+    drawFullscreenQuad();
+    glUseProgramObjectARB(0);
+    // Render-target textures rest at nearest filtering between uses.
+    for (GLenum unit : {GL_TEXTURE1_ARB, GL_TEXTURE0_ARB}) {
+        glActiveTextureARB(unit);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    }
+    disableTextureUnits();
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    popRenderState();
+}
+
 static void compose(const FrameValues& v) {
     pushRenderTarget(compositeTarget);
     resetFrameState(&defaultClearColor);
-    drawTargetOverlay(mainTarget, v.brightness, 0);
-    drawTargetOverlay(glowTarget, v.brightness, RF_BLEND_ADD);
+    drawMainAndGlow(v.brightness);
     if (v.zoomAmount > 0.0f) {
         float q = v.zoomAmount > 1.0f ? v.zoomAmount - 1.0f : v.zoomAmount;
         drawZoomCopies(q, v.brightness);
     }
     popRenderTarget();
+}
+
+// The echo: an additive copy of the composite, pulsing eight times per
+// pattern, added by the final pass itself (video.fs).
+static float echoStrength(const FrameValues& v) {
+    return static_cast<float>(0.25 * std::cos(8.0 * std::numbers::pi * v.showTime) + 0.25);
 }
 
 static void placeFinalPicture(const FrameValues& v) {
@@ -245,6 +276,7 @@ static void drawFinalPass(const FrameValues& v) {
     glUseProgramObjectARB(videoProgram);
     setSampler(videoProgram, "texture", 0);
     setUniform(videoProgram, "saturation", static_cast<float>(std::clamp(1.5 * v.pulse - 0.25, 0.0, 1.0)));
+    setUniform(videoProgram, "echo", echoStrength(v));
     setUniform(videoProgram, "t", static_cast<float>(2.0 * t * s2));
     setUniform(videoProgram, "rt", static_cast<float>((4.0 * t + pi / 8.0) * s));
     setUniform(videoProgram, "gt", static_cast<float>((4.0 * t + 0.325 * pi) * s));
@@ -258,20 +290,9 @@ static void drawFinalPass(const FrameValues& v) {
     placeFinalPicture(v);
     drawFullscreenQuad();
     glUseProgramObjectARB(0);
-    popMatrices();
-}
-
-// An additive copy of the composite that pulses eight times per pattern.
-static void drawEcho(const FrameValues& v) {
-    float a = static_cast<float>(0.25 * std::cos(8.0 * std::numbers::pi * v.showTime) + 0.25);
-    beginOverlay(RF_BLEND_ADD);
-    disableTextureUnits();
-    bindTargetTexture(compositeTarget, GL_TEXTURE0_ARB, zoomCopySampling);
-    glColor4f(a, a, a, a);
-    placeFinalPicture(v);
-    drawFullscreenQuad();
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);  // the targets' resting filter
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    popMatrices();
 }
 
 // ---- the benchmark floor ------------------------------------------------------
@@ -354,5 +375,4 @@ void postProcessFrame(const FrameValues& values) {
 
     compose(values);
     drawFinalPass(values);
-    drawEcho(values);
 }

@@ -54,9 +54,10 @@ TEST_F(ShaderProgramTest, EveryCatalogueProgramBuildsAndHasItsUniforms) {
         {&parallaxFnProgram,
          {"lightpos", "lightpos2", "t_color", "t_disp", "t_normal", "parallaxHeight", "adaptiveSteps", "extraLod",
           "time"}},
-        {&videoProgram, {"texture", "saturation", "t", "rt", "gt", "bt", "ro", "go", "bo"}},
+        {&videoProgram, {"texture", "saturation", "t", "rt", "gt", "bt", "ro", "go", "bo", "echo"}},
         {&distort1Program, {"texture", "texWidth", "texHeight", "power", "metallic"}},
         {&zoomProgram, {"t_color", "weight"}},
+        {&composeProgram, {"t_main", "t_glow", "brightness"}},
     };
     for (const ShaderCatalogueEntry& entry : shaderCatalogue) {
         ASSERT_NE(*entry.program, 0u) << entry.name;

@@ -11,6 +11,7 @@
 
 #include "core/run_state.h"
 #include "core/settings.h"
+#include "render/quads.h"
 #include "render/render_state.h"
 #include "test_support.h"
 
@@ -356,6 +357,52 @@ TEST_F(PostProcessTest, ZoomBlurMixesTheBackgroundOnlyUpToOne) {
         Pixels window = readWindow();
         EXPECT_EQ(maxRgbDifference(window, solid(W, H, 0, 0, 0)) > 0, c.lit) << "d " << c.zoomAmount;
     }
+}
+
+// The composition writes the main picture and the glow in one draw, and the
+// final pass adds the echo itself; each must give the picture of the draws
+// it replaces: a copy and an additive copy into the composite, and an
+// additive copy of the composite over the final pass, placed with it. The
+// one draw rounds each term as the GL would, but breaks exact halves upwards
+// and filters off a texel's centre in full precision where a fixed-function
+// copy may use 8 bits: a term may differ by one level, never more.
+TEST_F(PostProcessTest, OneDrawCompositionAndEchoMatchTheDrawsTheyReplace) {
+    upload(mainTarget, busy(W, H));
+    FrameValues v = plainFrame(0.7f);  // E 0.7, S 0: the final pass does not depend on t
+    v.frameZoom = 0.13f;
+    v.frameShiftX = 0.021f;
+    v.frameShiftY = -0.017f;
+    v.showTime = 0.0f;  // echo 0.25 cos(0) + 0.25 = 0.5
+    postProcessFrame(v);
+    const Pixels withEcho = readWindow();
+    const Pixels composite = download(compositeTarget);
+
+    // The composition, drawn as two overlays into a spare full-size target.
+    pushRenderTarget(distortTarget);
+    resetFrameState(&defaultClearColor);
+    drawTargetOverlay(mainTarget, 0.7f, 0);
+    drawTargetOverlay(glowTarget, 0.7f, RF_BLEND_ADD);
+    popRenderTarget();
+    EXPECT_LE(maxRgbDifference(download(distortTarget), composite), 2) << "composition: two terms";
+    EXPECT_LT(meanRgbDifference(download(distortTarget), composite), 0.2) << "composition";
+    EXPECT_GT(meanRgbDifference(composite, solid(W, H, 0, 0, 0)), 20.0) << "a lit composite";
+
+    // The final pass without the echo (t 0.125), then the echo as its own
+    // additive draw of the composite, placed as the final picture.
+    v.showTime = 0.125f;
+    postProcessFrame(v);
+    beginOverlay(RF_BLEND_ADD);
+    disableTextureUnits();
+    bindTargetTexture(compositeTarget, GL_TEXTURE0_ARB, RF_BLEND_ADD | RF_NO_MIPMAP | RF_CLAMP);
+    glColor4f(0.5f, 0.5f, 0.5f, 0.5f);
+    glTranslatef(v.frameShiftX, v.frameShiftY, 0.0f);
+    glScalef(1.0f + v.frameZoom, 1.0f + v.frameZoom, 1.0f);
+    drawFullscreenQuad();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    const Pixels separate = readWindow();
+    EXPECT_LE(maxRgbDifference(separate, withEcho), 2) << "echo: the final pass and the echo";
+    EXPECT_LT(meanRgbDifference(separate, withEcho), 0.5) << "echo";
 }
 
 TEST_F(PostProcessTest, FrameZoomEnlargesTheFinalPicture) {
