@@ -1,20 +1,21 @@
-// The composition's first two draws in one: the main picture (unit 0) and
-// the glow (unit 1, half size), both read bilinearly and clamped, each times
-// the brightness, clamped to 0..1 as a vertex colour is. Each is rounded to
-// the 8-bit levels before they are summed, as a copy and an additive draw
-// into the 8-bit composite would round them: the picture stays the two
-// draws' to the byte.
+// A copy and an additive copy in one draw: the picture on unit 0 and the one
+// added to it on unit 1 (either may be smaller; both are read bilinearly and
+// clamped), each times its weight, clamped to 0..1 as a vertex colour is.
+// Each is rounded to the 8-bit levels before they are summed, as the copy
+// and the additive draw into an 8-bit target would round them. The
+// composition draws the main picture and the glow with it, the zoom source
+// the main picture and the background scene.
 #version 120
 
-uniform sampler2D t_main;
-uniform sampler2D t_glow;
-uniform float brightness;
+uniform sampler2D t_picture;
+uniform sampler2D t_added;
+uniform float pictureWeight;
+uniform float addedWeight;
 
 void main()
 {
     vec2 uv = gl_TexCoord[0].st;
-    float e = clamp(brightness, 0.0, 1.0);
-    vec4 main = floor(clamp(texture2D(t_main, uv) * e, 0.0, 1.0) * 255.0 + 0.5);
-    vec4 glow = floor(clamp(texture2D(t_glow, uv) * e, 0.0, 1.0) * 255.0 + 0.5);
-    gl_FragColor = min(main + glow, 255.0) / 255.0;
+    vec4 picture = floor(clamp(texture2D(t_picture, uv) * clamp(pictureWeight, 0.0, 1.0), 0.0, 1.0) * 255.0 + 0.5);
+    vec4 added = floor(clamp(texture2D(t_added, uv) * clamp(addedWeight, 0.0, 1.0), 0.0, 1.0) * 255.0 + 0.5);
+    gl_FragColor = min(picture + added, 255.0) / 255.0;
 }

@@ -76,9 +76,8 @@ extern ShaderProgram videoProgram;
 extern ShaderProgram cubeProgram;
 extern ShaderProgram distort1Program;
 // Not in the catalogue, built with it: the post-processing's one-pass zoom
-// blur (zoom.fs; t_color = 0; weight) and its composition of the main
-// picture and the glow in one draw (compose.fs; t_main = 0, t_glow = 1;
-// brightness).
+// blur (zoom.fs; t_color = 0; weight) and its copy plus additive copy in one
+// draw (compose.fs; t_picture = 0, t_added = 1; pictureWeight, addedWeight).
 extern ShaderProgram zoomProgram;
 extern ShaderProgram composeProgram;
 

@@ -189,14 +189,43 @@ static void distortMainTarget(float power) {
     popRenderTarget();
 }
 
+// `picture` times `pictureWeight` plus `added` times `addedWeight`, in one
+// draw (compose.fs) that writes the whole of the current target.
+static void drawPictureAndAdded(const RenderTarget* picture, float pictureWeight, const RenderTarget* added,
+                                float addedWeight) {
+    pushRenderState();
+    beginOverlay(0);
+    disableTextureUnits();
+    bindTargetTexture(added, GL_TEXTURE1_ARB, targetSampling);
+    bindTargetTexture(picture, GL_TEXTURE0_ARB, targetSampling);
+    glUseProgramObjectARB(composeProgram);
+    setSampler(composeProgram, "t_picture", 0);
+    setSampler(composeProgram, "t_added", 1);
+    setUniform(composeProgram, "pictureWeight", pictureWeight);
+    setUniform(composeProgram, "addedWeight", addedWeight);
+    drawFullscreenQuad();
+    glUseProgramObjectARB(0);
+    // Render-target textures rest at nearest filtering between uses.
+    for (GLenum unit : {GL_TEXTURE1_ARB, GL_TEXTURE0_ARB}) {
+        glActiveTextureARB(unit);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    }
+    disableTextureUnits();
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    popRenderState();
+}
+
 // The zoom source: the main picture (full strength only in the sections
 // that ask for it) plus, when d <= 1, this frame's background scene.
 static void buildZoomSource(double t, float d, float e) {
     pushRenderTarget(zoomTarget);
     bool strong = t < 4.4375 || (t >= 10.0 && t < 14.0) || (t > 14.5 && t < 21.0);
     float k = strong ? d * e : 0.1f * d * e;
-    drawTargetOverlay(mainTarget, k, 0);
-    if (d <= 1.0f) drawTargetOverlay(compositeTarget, d * e, RF_BLEND_ADD);
+    if (d <= 1.0f)
+        drawPictureAndAdded(mainTarget, k, compositeTarget, d * e);
+    else
+        drawTargetOverlay(mainTarget, k, 0);
     popRenderTarget();
     blurTarget(zoomTarget, zoomScratchTarget, 0.0f, 1.0f);
 }
@@ -217,35 +246,10 @@ static void drawZoomCopies(float q, float e) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
 }
 
-// The main picture and the glow, each times the brightness, in one draw
-// (compose.fs) that writes the whole composite.
-static void drawMainAndGlow(float brightness) {
-    pushRenderState();
-    beginOverlay(0);
-    disableTextureUnits();
-    bindTargetTexture(glowTarget, GL_TEXTURE1_ARB, targetSampling);
-    bindTargetTexture(mainTarget, GL_TEXTURE0_ARB, targetSampling);
-    glUseProgramObjectARB(composeProgram);
-    setSampler(composeProgram, "t_main", 0);
-    setSampler(composeProgram, "t_glow", 1);
-    setUniform(composeProgram, "brightness", brightness);
-    drawFullscreenQuad();
-    glUseProgramObjectARB(0);
-    // Render-target textures rest at nearest filtering between uses.
-    for (GLenum unit : {GL_TEXTURE1_ARB, GL_TEXTURE0_ARB}) {
-        glActiveTextureARB(unit);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    }
-    disableTextureUnits();
-    glActiveTextureARB(GL_TEXTURE0_ARB);
-    popRenderState();
-}
-
 static void compose(const FrameValues& v) {
     pushRenderTarget(compositeTarget);
     resetFrameState(&defaultClearColor);
-    drawMainAndGlow(v.brightness);
+    drawPictureAndAdded(mainTarget, v.brightness, glowTarget, v.brightness);
     if (v.zoomAmount > 0.0f) {
         float q = v.zoomAmount > 1.0f ? v.zoomAmount - 1.0f : v.zoomAmount;
         drawZoomCopies(q, v.brightness);

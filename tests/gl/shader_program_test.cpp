@@ -57,7 +57,7 @@ TEST_F(ShaderProgramTest, EveryCatalogueProgramBuildsAndHasItsUniforms) {
         {&videoProgram, {"texture", "saturation", "t", "rt", "gt", "bt", "ro", "go", "bo", "echo"}},
         {&distort1Program, {"texture", "texWidth", "texHeight", "power", "metallic"}},
         {&zoomProgram, {"t_color", "weight"}},
-        {&composeProgram, {"t_main", "t_glow", "brightness"}},
+        {&composeProgram, {"t_picture", "t_added", "pictureWeight", "addedWeight"}},
     };
     for (const ShaderCatalogueEntry& entry : shaderCatalogue) {
         ASSERT_NE(*entry.program, 0u) << entry.name;

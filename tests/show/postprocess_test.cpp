@@ -359,14 +359,15 @@ TEST_F(PostProcessTest, ZoomBlurMixesTheBackgroundOnlyUpToOne) {
     }
 }
 
-// The composition writes the main picture and the glow in one draw, and the
-// final pass adds the echo itself; each must give the picture of the draws
-// it replaces: a copy and an additive copy into the composite, and an
-// additive copy of the composite over the final pass, placed with it. The
+// The composition and the zoom source each write a copy and an additive
+// copy in one draw, and the final pass adds the echo itself; each must give
+// the picture of the draws it replaces: a copy and an additive copy into the
+// target, and an additive copy of the composite over the final pass, placed
+// with it. The
 // one draw rounds each term as the GL would, but breaks exact halves upwards
 // and filters off a texel's centre in full precision where a fixed-function
 // copy may use 8 bits: a term may differ by one level, never more.
-TEST_F(PostProcessTest, OneDrawCompositionAndEchoMatchTheDrawsTheyReplace) {
+TEST_F(PostProcessTest, OneDrawCompositionZoomSourceAndEchoMatchTheDrawsTheyReplace) {
     upload(mainTarget, busy(W, H));
     FrameValues v = plainFrame(0.7f);  // E 0.7, S 0: the final pass does not depend on t
     v.frameZoom = 0.13f;
@@ -403,6 +404,27 @@ TEST_F(PostProcessTest, OneDrawCompositionAndEchoMatchTheDrawsTheyReplace) {
     const Pixels separate = readWindow();
     EXPECT_LE(maxRgbDifference(separate, withEcho), 2) << "echo: the final pass and the echo";
     EXPECT_LT(meanRgbDifference(separate, withEcho), 0.5) << "echo";
+
+    // The zoom source of a frame with the background (d <= 1), at t 8 (a
+    // tenth of the strength, k = 0.1 d E): main times k plus the background
+    // times d E, blurred.
+    upload(compositeTarget, busy(W, H));
+    const Pixels background = download(compositeTarget);
+    v = plainFrame(0.7f);
+    v.showTime = 8.0f;
+    v.zoomAmount = 0.6f;
+    postProcessFrame(v);
+    const Pixels zoomSource = download(zoomTarget);
+    upload(compositeTarget, background);
+    pushRenderTarget(distortTarget);
+    resetFrameState(&defaultClearColor);
+    drawTargetOverlay(mainTarget, 0.1f * 0.6f * 0.7f, 0);
+    drawTargetOverlay(compositeTarget, 0.6f * 0.7f, RF_BLEND_ADD);
+    popRenderTarget();
+    blurTarget(distortTarget, zoomScratchTarget, 0.0f, 1.0f);
+    EXPECT_LE(maxRgbDifference(download(distortTarget), zoomSource), 2) << "zoom source";
+    EXPECT_LT(meanRgbDifference(download(distortTarget), zoomSource), 0.2) << "zoom source";
+    EXPECT_GT(meanRgbDifference(zoomSource, solid(W, H, 0, 0, 0)), 20.0) << "a lit zoom source";
 }
 
 TEST_F(PostProcessTest, FrameZoomEnlargesTheFinalPicture) {
