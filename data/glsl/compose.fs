@@ -15,7 +15,7 @@ uniform float addedWeight;
 void main()
 {
     vec2 uv = gl_TexCoord[0].st;
-    vec4 picture = floor(clamp(texture2D(t_picture, uv) * clamp(pictureWeight, 0.0, 1.0), 0.0, 1.0) * 255.0 + 0.5);
-    vec4 added = floor(clamp(texture2D(t_added, uv) * clamp(addedWeight, 0.0, 1.0), 0.0, 1.0) * 255.0 + 0.5);
+    vec4 picture = floor(texture2D(t_picture, uv) * clamp(pictureWeight, 0.0, 1.0) * 255.0 + 0.5);
+    vec4 added = floor(texture2D(t_added, uv) * clamp(addedWeight, 0.0, 1.0) * 255.0 + 0.5);
     gl_FragColor = min(picture + added, 255.0) / 255.0;
 }

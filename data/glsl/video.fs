@@ -25,6 +25,6 @@ void main()
     vec3 colour = vec3(red, green.g, blue);
     float grey = dot(colour, vec3(0.299, 0.587, 0.114));
     vec4 picture = clamp(vec4(mix(vec3(grey), colour, saturation), green.a), 0.0, 1.0);
-    vec4 echoed = clamp(texture2D(texture, uv) * clamp(echo, 0.0, 1.0), 0.0, 1.0);
+    vec4 echoed = texture2D(texture, uv) * clamp(echo, 0.0, 1.0);
     gl_FragColor = min(floor(picture * 255.0 + 0.5) + floor(echoed * 255.0 + 0.5), 255.0) / 255.0;
 }

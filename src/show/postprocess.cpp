@@ -99,6 +99,13 @@ static void clearColour() {
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
+// Render-target textures rest at nearest filtering between uses: sets it on
+// the texture bound to the active unit.
+static void restAtNearest() {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+}
+
 // A framebuffer onto level 1 (the half-size level) of a target's colour
 // texture, made on first use; the level is (re)defined then.
 static GLuint halfLevelFramebuffer(const RenderTarget* target) {
@@ -205,11 +212,9 @@ static void drawPictureAndAdded(const RenderTarget* picture, float pictureWeight
     setUniform(composeProgram, "addedWeight", addedWeight);
     drawFullscreenQuad();
     glUseProgramObjectARB(0);
-    // Render-target textures rest at nearest filtering between uses.
     for (GLenum unit : {GL_TEXTURE1_ARB, GL_TEXTURE0_ARB}) {
         glActiveTextureARB(unit);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        restAtNearest();
     }
     disableTextureUnits();
     glActiveTextureARB(GL_TEXTURE0_ARB);
@@ -242,8 +247,7 @@ static void drawZoomCopies(float q, float e) {
     setUniform(zoomProgram, "weight", 0.5f * e * q);
     drawFullscreenQuad();
     glUseProgramObjectARB(0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    restAtNearest();
 }
 
 static void compose(const FrameValues& v) {
@@ -294,8 +298,7 @@ static void drawFinalPass(const FrameValues& v) {
     placeFinalPicture(v);
     drawFullscreenQuad();
     glUseProgramObjectARB(0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);  // the targets' resting filter
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    restAtNearest();
     popMatrices();
 }
 
@@ -319,8 +322,7 @@ static void drawBareQuad(RenderTarget* into, const RenderTarget* from, ShaderPro
     glLoadIdentity();
     glScalef(scale, scale, 1.0f);
     drawFullscreenQuad();
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);  // the targets' resting filter
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    restAtNearest();
     if (into) popRenderTarget();
 }
 
