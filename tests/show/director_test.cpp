@@ -1,10 +1,12 @@
 // The director's timeline, swept through its GL-free planning step: values
 // at and around the cuts, flashes, rows and the fade-out, the scene called in
 // every window, every overlay's drawing arguments where the timeline shows
-// it, the quit at the end, and the gradient accumulator over several frames.
-// Expected values are worked out by hand from the timeline.
+// it, the quit at the end, the gradient accumulator over several frames, and
+// every fixed window one row either side of each edge, so that a window moved
+// by a row fails. Expected values are worked out by hand from the timeline.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <utility>
 
 #include "music/envelope_tables.h"
@@ -38,6 +40,12 @@ float grainAlpha(const FramePlan& p) {
 
 // The time of envelope row r, in the tables' patterns.
 float rowTime(int r) { return static_cast<float>(r * 40.0 / 60000.0 * 131.0 / 16.0); }
+
+// What the percussion table adds to the gradient pulse at row r, before the
+// ease: it saturates at 2 and adds nothing up to 1.
+double percussionLevel(int r) {
+    return 0.125 * (envelopeTable3[r][2] + envelopeTable3[r][1] + envelopeTable3[r][2] + envelopeTable3[r][3]);
+}
 
 struct ValueCase {
     float t;
@@ -237,12 +245,9 @@ TEST(Director, OverlayDrawsAtTheTimesThatShowThem) {
 
     // The gradient pulse at a row where the percussion table saturates
     // (before t = 10 the lead table adds nothing): U = 1, drawn at 0.25 U.
-    auto percussion = [](int r) {
-        return 0.125 * (envelopeTable3[r][2] + envelopeTable3[r][1] + envelopeTable3[r][2] + envelopeTable3[r][3]);
-    };
     int row = -1;
     for (int r = 1; r + 1 < envelopeRowCount && row < 0; ++r)
-        if (percussion(r - 1) >= 2.0 && percussion(r) >= 2.0 && percussion(r + 1) >= 2.0) row = r;
+        if (percussionLevel(r - 1) >= 2.0 && percussionLevel(r) >= 2.0 && percussionLevel(r + 1) >= 2.0) row = r;
     ASSERT_GE(row, 0);
     FramePlan pulsePlan = planAt(5.0f, 0.0f, 0.0f, rowTime(row));
     const OverlayDraw* pulse = findDraw(pulsePlan, &ShowContent::grad, RF_BLEND_ADD);
@@ -324,6 +329,228 @@ TEST(Director, ColdStartGivesTheFirstFrameStepZero) {
     planShowFrame(frameInputsAt(24.0f, 24.25f), &p);
     EXPECT_EQ(gradAccumulator, 0.0f);
     previousPatternTime = 0.0f;
+}
+
+// ---- the windows at their edges -------------------------------------------------
+// Every fixed window of the timeline, one row (1/64 pattern) either side of
+// each edge: the last row before it and its first row, or its last row and
+// the first row after it. Where a value runs on continuously into its window
+// the pair is the edge row and the first row that differs. A window moved by
+// a row changes one value of the pair. The edges are written out here, not
+// taken from the director's tables.
+constexpr double row = 1.0 / 64.0;
+
+// What a window shows: a frame value, the level of an overlay (0 when it is
+// not drawn), or the quit request (1).
+enum Probe {
+    BRIGHTNESS,
+    PULSE,
+    DISTORTION,
+    ZOOM,
+    GRAIN,
+    FLASH_STRIP,
+    OPENING_STRIP,
+    FIRST_FLARE,
+    SECOND_FLARE,
+    CREDITS,
+    LEAD_PULSE,  // the gradient pulse where only the lead table is loud
+    QUIT,
+};
+
+// A song position where the lead table saturates the gradient pulse (W2 = 1)
+// and the percussion table adds nothing (W3 = 0), neighbours included; -1
+// when the tables have none.
+float leadOnlyTableTime() {
+    auto leadOnly = [](int r) { return envelopeTable2[r][2] >= 2.0f && percussionLevel(r) <= 1.0; };
+    for (int r = 1; r + 1 < envelopeRowCount; ++r)
+        if (leadOnly(r - 1) && leadOnly(r) && leadOnly(r + 1)) return rowTime(r);
+    return -1.0f;
+}
+
+// The bass band at 1.5 makes distortion rows 3 and 4 give 0.25.
+constexpr float probeBass = 1.5f;
+
+double probeAt(Probe what, double t) {
+    const float tableTime = what == LEAD_PULSE ? leadOnlyTableTime() : silentTable;
+    FramePlan p = planAt(static_cast<float>(t), probeBass, 0.0f, tableTime);
+    auto level = [&p](Texture* ShowContent::*texture, RenderFlags flags) {
+        const OverlayDraw* d = findDraw(p, texture, flags);
+        return d ? d->level : 0.0f;
+    };
+    switch (what) {
+        case BRIGHTNESS: return p.values.brightness;
+        case PULSE: return p.values.pulse;
+        case DISTORTION: return p.values.distortPower;
+        case ZOOM: return p.values.zoomAmount;
+        case GRAIN: return grainAlpha(p);
+        case FLASH_STRIP: return level(&ShowContent::stripV2, RF_BLEND_ADD);
+        case OPENING_STRIP: return level(&ShowContent::stripV1, RF_BLEND_MUL);
+        case FIRST_FLARE: return level(&ShowContent::v4, RF_BLEND_MUL_INV);
+        case SECOND_FLARE: return level(&ShowContent::stripV3, RF_BLEND_MUL_INV);
+        case CREDITS: return level(&ShowContent::credits, RF_BLEND_MUL_INV);
+        case LEAD_PULSE: return level(&ShowContent::grad, RF_BLEND_ADD);
+        case QUIT: return p.quit ? 1.0 : 0.0;
+    }
+    return -1.0;
+}
+
+struct Sample {
+    double t;
+    double value;
+};
+struct WindowEdge {
+    const char* edge;
+    Probe probe;
+    Sample outside, inside;
+};
+
+TEST(DirectorWindows, FrameValuesOneRowEitherSideOfEveryEdge) {
+    ASSERT_GE(leadOnlyTableTime(), 0.0f) << "no row where only the lead table is loud";
+    gradAccumulator = 0.0f;
+    // Values worked out by hand from the timeline, with the bass band at 1.5.
+    const WindowEdge edges[] = {
+        {"fade-in, start", BRIGHTNESS, {0, 0}, {row, 0.0096073598}},
+        {"fade-in, end", BRIGHTNESS, {0.25, 1}, {0.25 - row, 0.99039264}},
+        {"fade-in after 21, start", BRIGHTNESS, {21 - row, 1}, {21, 0}},
+        {"fade-in after 21, end", BRIGHTNESS, {21.5, 1}, {21.5 - row, 0.997592363}},
+        {"fade-out, start", BRIGHTNESS, {32.25, 1}, {32.25 + row, 0.999397728}},
+        {"fade-out, end", BRIGHTNESS, {33.25, 0}, {33.25 - row, 0.000602271897}},
+        {"pulse before the drop, end", PULSE, {4.4375, 0.0247043968}, {4.4375 - row, 0.255263003}},
+        {"row 1, start", DISTORTION, {4.4375 - row, 0}, {4.4375, 0.2}},
+        {"row 1, end", DISTORTION, {5, 0}, {5 - row, 0.129289322}},
+        {"row 2, start", DISTORTION, {5.5, 0}, {5.5 + row, 9.765625e-05}},
+        {"row 2, end", DISTORTION, {7, 0}, {7 - row, 2.27695312}},
+        {"row 5, start", DISTORTION, {8.5, 0}, {8.5 + row, 2.44140625e-05}},
+        {"row 5, end", DISTORTION, {9.5, 0}, {9.5 - row, 2.44140625e-05}},
+        {"row 3, start", DISTORTION, {10.75 - row, 0}, {10.75, 0.25}},
+        {"row 3, end", DISTORTION, {11, 0}, {11 - row, 0.25}},
+        {"row 4, start", DISTORTION, {12.875 - row, 0}, {12.875, 0.25}},
+        {"row 4, end (the flash at 13 follows)", DISTORTION, {13, 1}, {13 - row, 0.25}},
+        {"row 10, start", DISTORTION, {14 - row, 0}, {14, 0.2}},
+        {"row 10, end", DISTORTION, {14.5, 10.0}, {14.5 - row, 10.1292893}},
+        {"row 9, start", PULSE, {14 - row, 0.140451253}, {14, 0}},
+        {"row 9, end", PULSE, {15, 0.212204397}, {15 - row, 1}},
+        {"row 6 and the half flash, start", DISTORTION, {16 - row, 0}, {16, 0.390625}},
+        {"row 6, end", DISTORTION, {17, 0}, {17 - row, 1.01788533}},
+        {"row 6 grain boost, start", GRAIN, {16 - row, 0.10091162}, {16, 1.11509159}},
+        {"row 7 grain boost, start", GRAIN, {18 - row, 0.10091162}, {18, 0.115491587}},
+        {"row 7 ends where row 8 starts", DISTORTION, {20, 1.8}, {20 - row, 0.00244140625}},
+        {"row 8, end", DISTORTION, {20.84375, 0}, {20.84375 - row, 0.357546303}},
+        {"block field distortion, start", DISTORTION, {21 - row, 1}, {21, 0.0375000015}},
+        {"block field distortion, end (row 11 from 27)", DISTORTION, {27, 0.1}, {27 - row, 0.0375000015}},
+        {"block field run-down, start", DISTORTION, {23.5, 0.0375}, {23.5 + row, 0.0372070313}},
+        {"block field run-down, end", DISTORTION, {26, 0.0187500007}, {26 - row, 0}},
+        {"opening zoom, end", ZOOM, {4.4375, 0}, {4.4375 - row, 1.06899414}},
+        {"lattice zoom, start", ZOOM, {8, 0}, {8 + row, 0.00214004517}},
+        {"lattice zoom, end", ZOOM, {9.34375, 0}, {9.34375 - row, 0.000602271897}},
+        {"zoom blur, start", ZOOM, {12 - row, 0}, {12, 1}},
+        {"zoom blur, end", ZOOM, {12.875, 0}, {12.875 - row, 1.63467026}},
+        {"slab zoom, start", ZOOM, {14 - row, 0}, {14, 0.9}},
+        {"slab zoom, end", ZOOM, {14.5, 0}, {14.5 - row, 0.829289322}},
+        {"petals zoom, start", ZOOM, {16 - row, 0}, {16, 1.2}},
+        {"petals zoom, end", ZOOM, {17, 0}, {17 - row, 1.14259749}},
+        {"closing zoom, start", ZOOM, {27 - row, 0}, {27, 0.9}},
+        {"flash at 13, start", FLASH_STRIP, {13 - row, 0}, {13, 0.5}},
+        {"flash at 13, end", FLASH_STRIP, {13.0625, 0}, {13.0625 - row, 0.0167551636}},
+        {"flash at 13.4375, start", FLASH_STRIP, {13.4375 - row, 0}, {13.4375, 0.5}},
+        {"flash at 13.4375, end; the one at 13.5 starts", FLASH_STRIP, {13.5, 0.5}, {13.5 - row, 0.0167551636}},
+        {"flash at 13.5, end", FLASH_STRIP, {13.5625, 0}, {13.5625 - row, 0.0167551636}},
+        {"flash at 16, start", FLASH_STRIP, {16 - row, 0}, {16, 0.1953125}},
+        {"flash at 16, end", FLASH_STRIP, {16.125, 0}, {16.125 - row, 0.000282926053}},
+        {"flash at 16.9375, start", FLASH_STRIP, {16.9375 - row, 0}, {16.9375, 0.5}},
+        {"flash at 16.9375, end", FLASH_STRIP, {17.0, 0}, {17.0 - row, 0.0167551636}},
+        {"flash at 17.1875, start", FLASH_STRIP, {17.1875 - row, 0}, {17.1875, 0.5}},
+        {"flash at 17.1875, end", FLASH_STRIP, {17.25, 0}, {17.25 - row, 0.0167551636}},
+        {"flash at 17.4375, start", FLASH_STRIP, {17.4375 - row, 0}, {17.4375, 0.5}},
+        {"flash at 17.4375, end", FLASH_STRIP, {17.5, 0}, {17.5 - row, 0.0167551636}},
+        {"flash at 20.96875, start", FLASH_STRIP, {20.96875 - row, 0}, {20.96875, 0.5}},
+        {"flash at 20.96875, end", FLASH_STRIP, {21.03125, 0}, {21.03125 - row, 0.0167551636}},
+        {"opening strip, end", OPENING_STRIP, {4.4375, 0}, {4.4375 - row, 1}},
+        {"first flare, start", FIRST_FLARE, {6.5, 0}, {6.5 + row, 0.001953125}},
+        {"first flare, end", FIRST_FLARE, {7, 0}, {7 - row, 1.87695312}},
+        {"second flare, start", SECOND_FLARE, {14, 0}, {14 + row, 0.00122070312}},
+        {"second flare, end", SECOND_FLARE, {14.75, 0}, {14.75 - row, 0.0048828125}},
+        {"credits, start", CREDITS, {27, 0}, {27 + row, 1}},
+        {"lead pulse, start", LEAD_PULSE, {10 - row, 0}, {10, 0.25}},
+        {"lead pulse, off", LEAD_PULSE, {13, 0}, {13 - row, 0.25}},
+        {"lead pulse, back", LEAD_PULSE, {14.5 - row, 0}, {14.5, 0.25}},
+        {"quit", QUIT, {38 - row, 0}, {38, 1}},
+    };
+    for (const WindowEdge& e : edges) {
+        auto expect = [&e](const Sample& s, const char* side) {
+            EXPECT_NEAR(probeAt(e.probe, s.t), s.value, 1e-6 * (1.0 + std::fabs(s.value)))
+                << e.edge << ": t = " << s.t << " (" << side << ")";
+        };
+        expect(e.outside, "outside");
+        expect(e.inside, "inside");
+    }
+}
+
+TEST(DirectorWindows, EveryCutDipsForFourRowsEitherSide) {
+    const double cuts[] = {4.4375, 5, 6, 7, 10, 11, 12, 14, 14.5, 15, 15.5, 16.5, 17, 17.5, 18, 20, 27};
+    // Full brightness four rows away; (1 - 0.25)^2 three rows away.
+    const Sample dip[] = {{-4 * row, 1.0}, {-3 * row, 0.5625}, {3 * row, 0.5625}, {4 * row, 1.0}};
+    for (double c : cuts) {
+        for (const Sample& s : dip)
+            EXPECT_NEAR(probeAt(BRIGHTNESS, c + s.t), s.value, 1e-6) << "cut at " << c << ", " << s.t / row << " rows";
+    }
+}
+
+struct SlotSample {
+    double t;
+    SceneKind scene;
+    float time;
+    int arg;  // the variant or the pass
+};
+struct SlotEdge {
+    const char* edge;
+    bool background;
+    SlotSample before, after;  // one row apart
+};
+
+TEST(DirectorWindows, SceneSlotsOneRowEitherSideOfEveryEdge) {
+    const SlotEdge edges[] = {
+        {"opening, strands", false, {4.4375 - row, SCENE_OPENING, 4.421875f, 1}, {4.4375, SCENE_STRANDS, 0.0f, 0}},
+        {"strands, stack 3", false, {5 - row, SCENE_STRANDS, 0.546875f, 0}, {5, SCENE_STACK, 0.0f, 3}},
+        {"stack 3, stack 4", false, {6 - row, SCENE_STACK, 0.984375f, 3}, {6, SCENE_STACK, 1.0f, 4}},
+        {"stack 4, lattice", false, {7 - row, SCENE_STACK, 1.984375f, 4}, {7, SCENE_LATTICE, 0.0f, 0}},
+        {"lattice, turn", false, {10 - row, SCENE_LATTICE, 1.4921875f, 0}, {10, SCENE_TURN, 20.0f, 5}},
+        {"turn, orbit 2", false, {11 - row, SCENE_TURN, 21.96875f, 5}, {11, SCENE_ORBIT, 22.0f, 2}},
+        {"orbit 2, through 1", false, {12 - row, SCENE_ORBIT, 23.96875f, 2}, {12, SCENE_THROUGH, 25.0f, 1}},
+        {"through 1, spark rings", false, {13 - row, SCENE_THROUGH, 26.96875f, 1}, {13, SCENE_SPARK_RINGS, 26.0f, 0}},
+        {"spark rings, through 3", false, {13.5 - row, SCENE_SPARK_RINGS, 26.96875f, 0}, {13.5, SCENE_THROUGH, 27.0f, 3}},
+        {"through 3, slab", false, {14 - row, SCENE_THROUGH, 27.96875f, 3}, {14, SCENE_SLAB, -14.0f, 1}},
+        {"slab, orbit 4", false, {14.5 - row, SCENE_SLAB, -13.515625f, 1}, {14.5, SCENE_ORBIT, 29.0f, 4}},
+        {"orbit 4, tunnel", false, {15 - row, SCENE_ORBIT, 29.96875f, 4}, {15, SCENE_TUNNEL, 0.0f, 0}},
+        {"tunnel variants 0, 1", false, {15.5 - row, SCENE_TUNNEL, 0.484375f, 0}, {15.5, SCENE_TUNNEL, 0.5f, 1}},
+        {"tunnel, petals", false, {16 - row, SCENE_TUNNEL, 0.984375f, 1}, {16, SCENE_PETALS, 1.0f, 4}},
+        {"petals, tunnel", false, {17 - row, SCENE_PETALS, 1.984375f, 4}, {17, SCENE_TUNNEL, 2.0f, 4}},
+        {"tunnel variants 4, 0", false, {17.5 - row, SCENE_TUNNEL, 2.484375f, 4}, {17.5, SCENE_TUNNEL, 2.5f, 0}},
+        {"tunnel, stack", false, {18 - row, SCENE_TUNNEL, 2.984375f, 0}, {18, SCENE_STACK, 4.0f, 3}},
+        {"stack, density", false, {20 - row, SCENE_STACK, 5.984375f, 3}, {20, SCENE_DENSITY, -0.15625f, 0}},
+        {"density, lattice", false, {20.84375 - row, SCENE_DENSITY, 0.361328125f, 0},
+         {20.84375, SCENE_LATTICE, 6.921875f, 0}},
+        {"lattice, block field", false, {21 - row, SCENE_LATTICE, 6.9921875f, 0}, {21, SCENE_BLOCK_FIELD, 0.0f, 0}},
+        {"block field, slab", false, {27 - row, SCENE_BLOCK_FIELD, 5.984375f, 0}, {27, SCENE_SLAB, 0.0f, 1}},
+        // The background pass runs while 0 < d <= 1.
+        {"opening background ends", true, {4.375, SCENE_OPENING, 4.375f, 0}, {4.375 + row, SCENE_NONE, 0.0f, 0}},
+        {"lattice background starts", true, {8, SCENE_NONE, 0.0f, 0}, {8 + row, SCENE_LATTICE, 0.5078125f, 1}},
+        {"lattice background ends", true, {9.34375 - row, SCENE_LATTICE, 1.1640625f, 1}, {9.34375, SCENE_NONE, 0.0f, 0}},
+        {"slab background starts", true, {14 - row, SCENE_NONE, 0.0f, 0}, {14, SCENE_SLAB, -14.0f, 0}},
+        {"slab background ends", true, {14.5 - row, SCENE_SLAB, -13.515625f, 0}, {14.5, SCENE_NONE, 0.0f, 0}},
+        {"closing slab background starts", true, {27, SCENE_NONE, 0.0f, 0}, {27 + row, SCENE_SLAB, 0.01171875f, 0}},
+    };
+    for (const SlotEdge& e : edges) {
+        for (const SlotSample& s : {e.before, e.after}) {
+            FramePlan p = planAt(static_cast<float>(s.t));
+            const SceneCall& c = e.background ? p.background : p.main;
+            SCOPED_TRACE(testing::Message() << e.edge << ": t = " << s.t);
+            EXPECT_EQ(c.scene, s.scene) << sceneName(c.scene);
+            if (s.scene == SCENE_NONE) continue;
+            EXPECT_NEAR(c.time, s.time, 1e-5f);
+            EXPECT_EQ(c.arg, s.arg);
+        }
+    }
 }
 
 }  // namespace
