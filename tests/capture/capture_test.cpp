@@ -1,6 +1,7 @@
 // Captured frames as files: the two headers, rows bottom to top in blue,
 // green, red order padded to four bytes, the letterbox bars, numbering.
-// The window is 1366 wide so that every row carries two padding bytes.
+// The window is 1366 wide so that every row carries two padding bytes; one
+// capture is 1363 wide, for three.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -14,6 +15,7 @@
 
 #include "capture/capture.h"
 #include "core/settings.h"
+#include "gl/gl_api.h"
 #include "gl/render_target.h"
 #include "render/quads.h"
 #include "render/render_state.h"
@@ -53,10 +55,70 @@ protected:
 };
 
 TEST(BmpLayout, RowsArePaddedToFourBytes) {
-    EXPECT_EQ(bmpRowBytes(1024), 3072);
-    EXPECT_EQ(bmpRowBytes(1366), 4100);
-    EXPECT_EQ(bmpRowBytes(1), 4);
-    EXPECT_EQ(bmpRowBytes(2), 8);
+    // Widths with no padding byte and with one, two and three.
+    const struct {
+        int width, rowBytes;
+    } cases[] = {
+        {1, 4},      {2, 8},      {3, 12},     {4, 12},     {5, 16},     {1023, 3072},
+        {1024, 3072}, {1365, 4096}, {1366, 4100}, {1367, 4104}, {1920, 5760},
+    };
+    for (const auto& c : cases) EXPECT_EQ(bmpRowBytes(c.width), c.rowBytes) << "width " << c.width;
+}
+
+// The read-back takes rows as GL packs them at an alignment of 4: a buffer
+// of bmpRowBytes(w) x h bytes is filled to its last pixel and nothing past
+// it is written, at every padding.
+TEST_F(Capture, TheReadBackFillsItsRowsAndWritesNothingPast) {
+    createWindowTarget();
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    constexpr unsigned char guard = 0xA5;
+    constexpr int guardBytes = 64, rows = 5;
+    for (int w : {1, 2, 3, 4, 5, 6, 7, 1363, 1364, 1365, 1366}) {
+        const std::size_t size = static_cast<std::size_t>(bmpRowBytes(w)) * rows;
+        std::vector<unsigned char> buffer(size + guardBytes, guard);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, w, rows, GL_BGR, GL_UNSIGNED_BYTE, buffer.data());
+        EXPECT_EQ(buffer[size - bmpRowBytes(w) + 3 * w - 1], 255) << "the last pixel of width " << w;
+        for (std::size_t i = size; i < buffer.size(); ++i)
+            ASSERT_EQ(buffer[i], guard) << "width " << w << ": written " << i - size << " bytes past the rows";
+    }
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+// A width of 3 modulo 4: each row of 4089 pixel bytes takes three padding
+// bytes. The lower half of the window is red, the upper half green, so a
+// row at the wrong length shows in the pixels as well as in the size.
+TEST_F(Capture, WritesRowsThatNeedThreePaddingBytes) {
+    constexpr int narrow = 1363, row = 4092;
+    ASSERT_TRUE(openTestGl(narrow, height));
+    createWindowTarget();
+    glEnable(GL_SCISSOR_TEST);
+    for (int half = 0; half < 2; ++half) {
+        glScissor(0, half * height / 2, narrow, height / 2);
+        glClearColor(half == 0 ? 1.0f : 0.0f, half == 0 ? 0.0f : 1.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    captureFrame();
+
+    std::vector<unsigned char> file = readFile("vrx00000.bmp");
+    ASSERT_EQ(file.size(), 54u + row * height);
+    EXPECT_EQ(le32(file, 2), 54u + row * height);
+    EXPECT_EQ(le32(file, 18), static_cast<std::uint32_t>(narrow));
+    EXPECT_EQ(le32(file, 34), static_cast<std::uint32_t>(row * height));
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* r = &file[54 + static_cast<std::size_t>(y) * row];
+        const unsigned char blue = 0, green = y < height / 2 ? 0 : 255, red = y < height / 2 ? 255 : 0;
+        for (int x : {0, narrow - 1}) {
+            ASSERT_EQ(r[3 * x], blue) << "row " << y << ", pixel " << x;
+            ASSERT_EQ(r[3 * x + 1], green) << "row " << y << ", pixel " << x;
+            ASSERT_EQ(r[3 * x + 2], red) << "row " << y << ", pixel " << x;
+        }
+        for (int pad = 3 * narrow; pad < row; ++pad) ASSERT_EQ(r[pad], 0) << "row " << y << ", padding byte " << pad;
+    }
 }
 
 TEST_F(Capture, WritesNumberedBottomUpBgrFilesWithLetterboxBars) {
