@@ -79,6 +79,36 @@ TEST(RenderScale, StepsBackUpWithHeadroomOneStepAtATime) {
     }
 }
 
+TEST(RenderScale, AStepUpNeedsTenPerCentOverTheTargetAsIfAllWerePixels) {
+    // From 0.5: the rate at 0.6 if the whole frame time grew with the pixels,
+    // as a multiple of the target, on either side of the 1.1 a step needs;
+    // with half the frame time fixed the real rate at 0.6 would be higher.
+    const struct {
+        double estimate;  // fps at 0.5 x (0.5 / 0.6)^2 / scaleTargetFps
+        double fixedShare;  // of the frame time at 0.5
+        bool stepsUp;
+    } cases[] = {
+        {1.02, 0.0, false}, {1.08, 0.0, false}, {1.08, 0.5, false},
+        {1.12, 0.0, true},  {1.12, 0.5, true},  {1.3, 0.0, true},
+    };
+    const double ratio = renderScaleSteps[4] / renderScaleSteps[3];
+    ASSERT_EQ(renderScaleSteps[4], 0.5f);
+    for (const auto& c : cases) {
+        const double at05 = ratio * ratio / (c.estimate * scaleTargetFps);  // frame time at 0.5
+        const Load load = {c.fixedShare * at05, (1.0 - c.fixedShare) * at05 / 0.25};
+        ScaleController controller = newScaleController(4);
+        std::vector<Change> changes = run(&controller, 30.0, [&](double) { return load; });
+        SCOPED_TRACE(testing::Message() << "estimate " << c.estimate << ", fixed share " << c.fixedShare);
+        if (c.stepsUp) {
+            ASSERT_EQ(changes.size(), 1u);
+            EXPECT_EQ(changes[0].step, 3);
+            EXPECT_LT(changes[0].at, 4.0) << "after two calm seconds";
+        } else {
+            EXPECT_TRUE(changes.empty()) << "stepped to " << renderScaleSteps[changes[0].step];
+        }
+    }
+}
+
 TEST(RenderScale, ALoadBetweenTwoStepsDoesNotFlicker) {
     // 26 fps at 0.5 and 21 at 0.6: the step above never holds the rate.
     const Load edge = {0.0184, 0.0803};
