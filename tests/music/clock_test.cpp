@@ -100,6 +100,27 @@ TEST_F(ShowClockTest, SeeksLandOnTheFirstFrameAtOrAfterTheTime) {
     EXPECT_FLOAT_EQ(showClock(), patternsFromMilliseconds(7328));
 }
 
+TEST_F(ShowClockTest, TheClockMovesOnOnceTheStreamLeavesTheSeekTarget) {
+    // The stream is paused and played on by hand, a few frames at a time.
+    startMusic(silentSoundtrack().c_str(), 131.0f, 0);
+    setAudioPaused(true);
+    std::int16_t out[2 * 441];
+    for (float target : {1.0f, 2.5f, 0.75f}) {  // forward, and back
+        SCOPED_TRACE(testing::Message() << "seek to pattern " << target);
+        seekPattern(target);
+        EXPECT_EQ(showClock(), target);
+        mixAudioFrames(out, 10);  // still within the target's millisecond
+        ASSERT_EQ(audioPositionMilliseconds(), millisecondsFromPatterns(target));
+        EXPECT_EQ(showClock(), target);
+        for (int played = 0; played < 3; ++played) {  // then 10 ms at a time: the clock follows the stream
+            mixAudioFrames(out, 441);
+            int ms = audioPositionMilliseconds();
+            EXPECT_GT(ms, millisecondsFromPatterns(target));
+            EXPECT_EQ(showClock(), patternsFromMilliseconds(ms)) << "at " << ms << " ms";
+        }
+    }
+}
+
 TEST_F(ShowClockTest, SeeksPastTheEndWrapWhenLooping) {
     startMusic(silentSoundtrack().c_str(), 131.0f, 1);
     setAudioPaused(true);
@@ -163,4 +184,6 @@ TEST_F(ShowClockTest, HeldPageDownAdvancesOnePatternPerRepeat) {
             sleepMilliseconds(11);
         }
     }
+    // Once the key is let go the clock moves on from the last pattern sought.
+    EXPECT_TRUE(waitFor([] { return showClock() > 6.01f; }, 2000)) << "the clock stays at " << showClock();
 }
