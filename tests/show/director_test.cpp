@@ -407,7 +407,7 @@ struct WindowEdge {
 TEST(DirectorWindows, FrameValuesOneRowEitherSideOfEveryEdge) {
     ASSERT_GE(leadOnlyTableTime(), 0.0f) << "no row where only the lead table is loud";
     gradAccumulator = 0.0f;
-    // Values worked out by hand from the timeline, with the bass band at 1.5.
+    // Values worked out from the timeline's formulas, with the bass band at 1.5.
     const WindowEdge edges[] = {
         {"fade-in, start", BRIGHTNESS, {0, 0}, {row, 0.0096073598}},
         {"fade-in, end", BRIGHTNESS, {0.25, 1}, {0.25 - row, 0.99039264}},
