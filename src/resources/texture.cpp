@@ -104,10 +104,11 @@ unsigned char* loadJpeg(const char* path, int* width, int* height) {
         std::memcpy(d->pixels + y * rowBytes, row[0], rowBytes);
     }
 
+    // The end of the file may still be corrupt: the size is set only after it.
+    jpeg_finish_decompress(&d->cinfo);
     unsigned char* pixels = d->pixels;
     *width = static_cast<int>(d->cinfo.output_width);
     *height = static_cast<int>(d->cinfo.output_height);
-    jpeg_finish_decompress(&d->cinfo);
     jpeg_destroy_decompress(&d->cinfo);
     std::fclose(file);
     std::free(d);

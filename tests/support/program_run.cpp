@@ -40,15 +40,20 @@ static std::string readAndRemove(const std::string& path) {
     return text;
 }
 
-// Whether `path` exists; ending in "*", whether a file of its folder has a
-// name that starts with the rest.
+// Whether `path` exists; with a "*" in its file name, whether a file of its
+// folder has a name with the part before it at the start and the part
+// after it at the end.
 static bool fileExists(const std::string& path) {
-    if (path.empty() || path.back() != '*') return std::filesystem::exists(path);
-    std::filesystem::path pattern(path.substr(0, path.size() - 1));
-    std::string start = pattern.filename().string();
+    std::filesystem::path pattern(path);
+    std::string name = pattern.filename().string();
+    size_t star = name.find('*');
+    if (star == std::string::npos) return std::filesystem::exists(path);
+    std::string start = name.substr(0, star), end = name.substr(star + 1);
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(pattern.parent_path(), error))
-        if (entry.path().filename().string().rfind(start, 0) == 0) return true;
+    for (const auto& entry : std::filesystem::directory_iterator(pattern.parent_path(), error)) {
+        std::string found = entry.path().filename().string();
+        if (found.size() >= start.size() + end.size() && found.starts_with(start) && found.ends_with(end)) return true;
+    }
     return false;
 }
 

@@ -15,8 +15,8 @@ struct ProgramRun {
 // Runs build/qiv with `args` in `cwd`, the environment cleared but for
 // `env`. With signalAfterMs > 0 it sends `signal` (SIGTERM unless told)
 // after that time, counted from when the file `signalOnceExists` exists
-// when one is named (ending in "*": a file whose name starts so); after
-// timeoutMs it kills the program.
+// when one is named (with one "*" in its file name standing for any part
+// of a name); after timeoutMs it kills the program.
 ProgramRun runProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
                       const std::string& cwd, int signalAfterMs, int timeoutMs = 60000,
                       const std::string& signalOnceExists = "", int signal = SIGTERM);
