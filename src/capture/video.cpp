@@ -55,7 +55,7 @@ static constexpr double frameSeconds = 0.040;  // 25 frames per second of music
 // After a stop was asked: how long a picture may sit in the pipe without
 // the encoder taking a byte of it, how long the encoder may take to finish
 // the file, and how long it has after SIGTERM before SIGKILL.
-static constexpr int stalledWriteMs = 2000;
+static constexpr int stalledWriteMs = 3000;
 static constexpr int finishAfterStopMs = 30000;
 static constexpr int terminateGraceMs = 1000;
 

@@ -232,7 +232,7 @@ TEST(VideoRun, StopsWithAStalledOrLateEncoderAndAKillAreClean) {
         std::vector<const char*> says;
     } cases[] = {
         {"stalled", started + "exec sleep 600", SIGTERM,
-         {"the video encoder (ffmpeg) took nothing for 2 s after the stop was asked, at frame 0, and was ended",
+         {"the video encoder (ffmpeg) took nothing for 3 s after the stop was asked, at frame 0, and was ended",
           "part.mp4 is left as it was"}},
         {"finishes", started + "for a; do out=${a#file:}; done; cat >/dev/null; "
                                "/usr/bin/ffmpeg -v error -f lavfi -i color=s=64x64:d=0.08 -f mp4 -y \"$out\"",
