@@ -42,7 +42,7 @@ ShaderSource readShaderFile(const char* path);
 // With `log` given, the report is written there instead and the result has
 // found false.
 constexpr int maxShaderIncludeDepth = 4;
-constexpr std::size_t maxShaderSourceBytes = 1 << 20;  // 1 MiB; the show's largest program is 12 kB
+constexpr std::size_t maxShaderSourceBytes = 1 << 20;  // 1 MiB; the show's largest expanded source is under 6 kB
 ShaderSource expandShaderSource(const ShaderSource& source, const char* path, const char* defines,
                                 char* log = nullptr, int logSize = 0);
 void freeExpandedSource(ShaderSource* source);
