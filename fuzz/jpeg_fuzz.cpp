@@ -3,10 +3,8 @@
 // as both the colour and the alpha picture (the texture is deleted again).
 // Fatal errors return here (the error override), as their messages are
 // recorded instead of shown, so the paths after them run too. A picture the
-// reader takes may be as large as 16384 x 16384: a few hundred bytes can
-// claim that, and decoding it is seconds of honest work, but giving it to the
-// GL driver as a texture (gigabytes with its mipmaps) is the driver's time,
-// not the reader's, so such pictures stop after decoding.
+// reader takes is at most maxPictureSide (4096) a side, and every one of
+// them is made into a texture.
 #include <unistd.h>
 
 #include <cstdint>
@@ -19,7 +17,6 @@
 // ---- module state ---------------------------------------------------------
 static char inputPath[64];
 static bool haveGl = false;
-static constexpr long long maxTexturePixels = 4096LL * 4096;
 
 static void removeInput() { std::remove(inputPath); }
 
@@ -47,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)edge;
     }
     std::free(pixels);
-    if (haveGl && static_cast<long long>(width) * height <= maxTexturePixels) {
+    if (haveGl) {
         Texture* t = createTexture(inputPath, inputPath, RF_NO_MIPMAP);
         if (t) {
             glDeleteTextures(1, &t->glName);

@@ -61,8 +61,8 @@ static bool prepareCaptureOutput() {
     if (commandLine.storyboardPath) {
         storyboardPath = commandLine.storyboardPath;
         captureMode = 1;  // the frames of a capture, numbered from the start of the music
-        if (int error = outputFileError(storyboardPath)) {
-            std::fprintf(stderr, "qiv: cannot write %s: %s\n", storyboardPath, std::strerror(error));
+        if (!checkOutputFile(storyboardPath, reason, sizeof reason)) {
+            std::fprintf(stderr, "qiv: %s\n", reason);
             return false;
         }
         // Nothing to watch or hear: no window and no sound unless asked for.
@@ -91,6 +91,16 @@ static bool checkCaptureRange() {
                      static_cast<double>(captureFrameTime(0, soundtrackTempo)));
         return false;
     }
+    if (commandLine.hasFrom && commandLine.hasTo && captureEndFrame <= captureFirstFrame) {
+        // Both times between the same two frames: "--from 5.001 --to 5.002
+        // holds no frame: frame 962 is at 5.0009, frame 963 at 5.0064".
+        int before = captureFirstFrame - 1;
+        std::fprintf(stderr, "qiv: --from %g --to %g holds no frame: frame %d is at %.4f, frame %d at %.4f\n",
+                     static_cast<double>(commandLine.fromTime), static_cast<double>(commandLine.toTime), before,
+                     static_cast<double>(captureFrameTime(before, soundtrackTempo)), captureFirstFrame,
+                     static_cast<double>(captureFrameTime(captureFirstFrame, soundtrackTempo)));
+        return false;
+    }
     double streamMs = soundtrackLengthMilliseconds(soundtrackPath);
     if (!commandLine.hasFrom || streamMs <= 0.0) return true;  // an unreadable soundtrack is reported later
     int last = lastShowFrame(streamMs, soundtrackTempo);
@@ -111,7 +121,20 @@ static int lastFrameOfRange() {
     return captureEndFrame - 1 < showEnd ? captureEndFrame - 1 : showEnd;
 }
 
+// Each creation step of the content build, which takes seconds: a stop
+// signal meanwhile ends the run there, the way a stop before the first
+// frame ends it later.
+static void buildStep() {
+    loadingBarStep();
+    if (stopSignals.load() == 0) return;
+    if (captureMode) reportCaptureInterrupted();
+    closeShowWindow();
+    shutdownPlatform();
+    std::exit(captureMode ? 1 : 0);
+}
+
 int runQiv(int argc, char** argv) {
+    installStopSignals();  // before anything else, so that no stop is left to the default action
     char reason[1024];
     if (!parseCommandLine(argc, argv, &commandLine, reason, sizeof reason)) return failCommandLine(reason);
     if (commandLine.help) {
@@ -155,7 +178,7 @@ int runQiv(int argc, char** argv) {
         return failCommandLine(reason);
     }
 
-    creationStepHook = loadingBarStep;
+    creationStepHook = buildStep;
     runStartup();
     buildShowContent();
     resetFrameState(&defaultClearColor);

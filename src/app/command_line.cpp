@@ -1,10 +1,12 @@
 // Parsing the command line and presetting the dialog from it.
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/settings_dialog.h"
 
@@ -76,6 +78,7 @@ static bool looksLikeDw(const char* arg) {
 
 bool parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int errorSize) {
     *out = CommandLine{};
+    std::vector<const CommandLineOption*> given;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         const CommandLineOption* option = findCommandLineOption(arg);
@@ -91,10 +94,15 @@ bool parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int 
             std::snprintf(error, errorSize, "qiv: %s must come first, before every option", option->name);
             return false;
         }
+        if (option->value && std::find(given.begin(), given.end(), option) != given.end()) {
+            std::snprintf(error, errorSize, "qiv: %s is given twice", option->name);
+            return false;
+        }
+        given.push_back(option);
         const char* value = nullptr;
         if (option->value && i + 1 < argc) value = argv[++i];
         if ((option->value && !value) || !option->apply(out, value)) {
-            std::snprintf(error, errorSize, "qiv: %s", option->refusal);
+            std::snprintf(error, errorSize, "qiv: %s", value && out->refusal[0] ? out->refusal : option->refusal);
             return false;
         }
     }

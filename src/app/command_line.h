@@ -43,6 +43,9 @@ struct CommandLine {
     int watch = 0;        // --watch: rebuild a shader program when its files change
     const char* scaleLogPath = nullptr;  // --scale-log FILE: the live show's scale and rate every second
     const char* soakLogPath = nullptr;   // --soak-log FILE: a line per loop of the live show
+    // A value reader's own reason for refusing a value (naming the bad
+    // part), used instead of the option's refusal when not empty.
+    char refusal[160] = "";
 };
 
 extern CommandLine commandLine;
@@ -111,9 +114,11 @@ std::string usageText();
 std::string helpText(int width = 79);
 
 // Parses argv into `out`. Returns false with a one-line reason in `error`
-// (of errorSize bytes) for an unknown option, a malformed value, --size
-// together with --mode, "dw" anywhere but first, or an option of another
-// mode. --storyboard runs unattended: it implies --run, a window unless
+// (of errorSize bytes) for an unknown option, a malformed value, an option
+// with a value given twice ("--from is given twice": which one would count
+// is no guess to leave to the reader), --size together with --mode, "dw"
+// anywhere but first, or an option of another mode. A switch given twice
+// means what it means once. --storyboard runs unattended: it implies --run, a window unless
 // --fullscreen is given, and 640x360 unless --size or --mode is.
 bool parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int errorSize);
 

@@ -1,5 +1,7 @@
 // The list of options, the forms of the command and the keys, and the help
 // text made from them.
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -31,29 +33,60 @@ static bool parseSize(const char* text, int* width, int* height) {
     return parseCount(left, width) && parseCount(x + 1, height) && *width > 0 && *height > 0;
 }
 
+// A plain decimal number: an optional sign, digits with at most one point
+// among them, nothing else (no exponent, no hexadecimal "0x10", no "inf").
+static bool parseDecimal(const char* text, double* value) {
+    const char* p = text + (*text == '-' || *text == '+');
+    int digits = 0, points = 0;
+    for (const char* c = p; *c; ++c) {
+        if (*c >= '0' && *c <= '9')
+            ++digits;
+        else if (*c == '.' && points++ == 0)
+            continue;
+        else
+            return false;
+    }
+    if (digits == 0) return false;
+    *value = std::strtod(text, nullptr);
+    return true;
+}
+
 // A show time in patterns: a plain decimal number, at most 1000.
 static bool parseShowTime(const char* text, float* value) {
-    if (!*text) return false;
-    char* end = nullptr;
-    double v = std::strtod(text, &end);
-    if (*end != 0 || !(v >= -1000.0 && v <= 1000.0)) return false;
+    double v = 0.0;
+    if (!parseDecimal(text, &v) || !(v >= -1000.0 && v <= 1000.0)) return false;
     *value = static_cast<float>(v);
     return true;
 }
 
 // A list of frame numbers, "110,1200,3005": whole numbers separated by
-// single commas, at most maxCaptureFrameList of them.
-static bool parseFrameList(const char* text, int* frames, int* count) {
-    *count = 0;
+// single commas, at most maxCaptureFrameList of them. A refused list names
+// its first bad entry in line->refusal.
+static bool parseFrameList(CommandLine* line, const char* text) {
+    static constexpr const char* example = "at most 64 frame numbers, for example 110,1200,3005";
+    line->frameCount = 0;
     for (const char* p = text;;) {
         const char* comma = std::strchr(p, ',');
         size_t length = comma ? static_cast<size_t>(comma - p) : std::strlen(p);
-        char number[8];
-        if (length >= sizeof number || *count == maxCaptureFrameList) return false;
-        std::memcpy(number, p, length);
-        number[length] = 0;
-        if (!parseCount(number, &frames[*count])) return false;
-        *count += 1;
+        if (line->frameCount == maxCaptureFrameList) {
+            std::snprintf(line->refusal, sizeof line->refusal, "--frames needs %s: the list has more", example);
+            return false;
+        }
+        char number[8] = "";
+        if (length < sizeof number) {
+            std::memcpy(number, p, length);
+            number[length] = 0;
+        }
+        if (length >= sizeof number || !parseCount(number, &line->frames[line->frameCount])) {
+            if (length == 0)
+                std::snprintf(line->refusal, sizeof line->refusal, "--frames needs %s: entry %d is empty", example,
+                              line->frameCount + 1);
+            else
+                std::snprintf(line->refusal, sizeof line->refusal, "--frames needs %s: '%.*s' is not a frame number",
+                              example, static_cast<int>(std::min<size_t>(length, 24)), p);
+            return false;
+        }
+        line->frameCount += 1;
         if (!comma) return true;
         p = comma + 1;
     }
@@ -65,9 +98,8 @@ static bool parseScale(const char* text, float* value) {
         *value = 0.0f;
         return true;
     }
-    char* end = nullptr;
-    double v = std::strtod(text, &end);
-    if (!*text || *end != 0 || !(v >= 0.25 && v <= 1.0)) return false;
+    double v = 0.0;
+    if (!parseDecimal(text, &v) || !(v >= 0.25 && v <= 1.0)) return false;
     *value = static_cast<float>(v);
     return true;
 }
@@ -176,7 +208,7 @@ static constexpr CommandLineOption optionTable[] = {
     {.name = "--frames", .value = "N,N,...", .section = SECTION_CAPTURE,
      .help = "capture only the frames numbered in the list (at most 64, any order), running the frames between "
              "them without drawing",
-     .apply = [](CommandLine* l, const char* v) { return parseFrameList(v, l->frames, &l->frameCount); },
+     .apply = parseFrameList,
      .refusal = "--frames needs at most 64 frame numbers, for example 110,1200,3005"},
     {.name = "--quiet", .section = SECTION_CAPTURE, .help = "no progress line (for --storyboard too)",
      .apply = setField<&CommandLine::quiet, 1>},

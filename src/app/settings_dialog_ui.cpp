@@ -9,6 +9,7 @@
 #include "app/settings_dialog.h"
 #include "app/title_picture.h"
 #include "core/error.h"
+#include "core/run_state.h"
 #include "gl/gl_api.h"
 
 // ---- layout (pixels) ------------------------------------------------------
@@ -16,7 +17,7 @@ static constexpr int dialogWidth = 440;
 static constexpr int dialogHeight = 250;
 static constexpr float pictureX = 2.0f, pictureY = 2.0f;
 static constexpr int settleFrames = 3;    // frames drawn after each event
-static constexpr int idleWakeMs = 1000;   // the longest sleep between looks at the queue
+static constexpr int idleWakeMs = 250;    // the longest sleep between looks at the queue and the stop signals
 
 static GLuint uploadTitlePicture() {
     GLuint name = 0;
@@ -166,6 +167,11 @@ static int showDialogWindow(SettingsDialog* dialog) {
     int framesToDraw = settleFrames;
     bool scrollToSelection = true;
     while (result < 0) {
+        // SIGINT, SIGTERM or SIGHUP while the dialog waits: Exit.
+        if (quitRequests.load() != 0) {
+            result = 0;
+            break;
+        }
         SDL_Event event;
         bool got = framesToDraw > 0 ? SDL_PollEvent(&event) : SDL_WaitEventTimeout(&event, idleWakeMs);
         for (; got && result < 0; got = SDL_PollEvent(&event)) {

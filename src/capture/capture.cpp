@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "capture/capture_lock.h"
 #include "capture/storyboard.h"
@@ -121,38 +122,42 @@ void writeBmpHeader(unsigned char* h, int width, int height) {
 // whole frame files. Returns 0, or the errno of the failure (the temporary
 // file is removed).
 static int writeFrameFile(const char* name, const unsigned char* bytes, std::size_t size) {
-    const char* temporary = captureTemporaryFrameName();
-    std::FILE* f = std::fopen(temporary, "wb");
-    if (!f) return errno ? errno : EIO;
-    errno = 0;
-    std::size_t written = std::fwrite(bytes, 1, size, f);
-    int writeError = written == size ? 0 : (errno ? errno : EIO);
-    errno = 0;
-    int closeError = std::fclose(f) == 0 ? 0 : (errno ? errno : EIO);
-    int error = writeError ? writeError : closeError;
-    if (!error && std::rename(temporary, name) != 0) error = errno ? errno : EIO;
-    if (error) std::remove(temporary);
-    return error;
+    int fd = createCaptureTemporary("frame");
+    if (fd < 0) return -fd;
+    if (int error = writeWholeBytes(fd, bytes, size)) {
+        discardCaptureTemporary(fd, "frame");
+        return error;
+    }
+    return commitCaptureTemporary(fd, "frame", name, true);
 }
 
-int outputFileError(const char* path) {
-    struct stat st;
-    if (stat(path, &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return EISDIR;
-        return access(path, W_OK) == 0 ? 0 : errno;
+bool checkOutputFile(const char* path, char* reason, int reasonSize) {
+    std::string folder, name;
+    int error = resolveOutputPath(path, &folder, &name);
+    const char* why = nullptr;
+    if (!error) {
+        std::string entry = folder + "/" + name;
+        struct stat st;
+        if (stat(entry.c_str(), &st) == 0) {
+            if (S_ISDIR(st.st_mode))
+                error = EISDIR;
+            else if (!S_ISREG(st.st_mode))
+                why = "not a regular file";
+            else if (access(entry.c_str(), W_OK) != 0)
+                error = errno;
+        } else if (errno != ENOENT) {
+            error = errno;
+        } else if (access(folder.c_str(), W_OK | X_OK) != 0) {
+            error = errno;
+        }
     }
-    if (errno != ENOENT) return errno;
-    const char* slash = std::strrchr(path, '/');
-    char folder[PATH_MAX];
-    if (!slash)
-        std::snprintf(folder, sizeof folder, ".");
-    else
-        std::snprintf(folder, sizeof folder, "%.*s", slash == path ? 1 : static_cast<int>(slash - path), path);
-    return access(folder, W_OK | X_OK) == 0 ? 0 : errno;
+    if (!error && !why) return true;
+    std::snprintf(reason, static_cast<size_t>(reasonSize), "cannot write %s: %s", path, why ? why : std::strerror(error));
+    return false;
 }
 
 bool claimCaptureOutput(int lastFrame, char* reason, int reasonSize) {
-    if (storyboardPath) return true;
+    if (storyboardPath) return claimCaptureFile(storyboardPath, reason, reasonSize);
     if (videoPath) return claimCaptureFile(videoPath, reason, reasonSize);
     if (captureDiscard) return true;
     return claimCaptureFrames(".", captureFirstFrame, lastFrame, reason, reasonSize);

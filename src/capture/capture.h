@@ -41,9 +41,10 @@ void writeBmpHeader(unsigned char* header, int width, int height);
 
 // Claims this run's output before anything is built (capture/capture_lock.h):
 // the frames captureFirstFrame to `lastFrame` in the working directory, or
-// the video file. False, with "another capture is writing frames N to M
-// here (pid P)" in `reason`, while a running capture writes any of them.
-// A storyboard or a --discard run writes no frame and claims nothing.
+// the video or storyboard file. False, with "another capture is writing
+// frames N to M here (pid P)" in `reason`, while a running capture writes
+// any of them (or with why the folder cannot be locked). A --discard run
+// writes no frame and claims nothing.
 bool claimCaptureOutput(int lastFrame, char* reason, int reasonSize);
 
 // Reads the screenWidth x screenHeight window picture and writes the next
@@ -57,9 +58,11 @@ void captureFrame();
 // storyboard. A failure sets captureFailed.
 void finishCapture();
 
-// Whether a file can be created, or overwritten, at `path`: 0, or the errno
-// that writing it would meet (EISDIR for a folder).
-int outputFileError(const char* path);
+// Whether a file can be written at `path` (its links followed): a new one
+// in a folder we may write, or a regular file we may overwrite (it is
+// replaced by rename, never written in place). False with "cannot write
+// PATH: reason" (a folder, a device, a missing folder) in `reason`.
+bool checkOutputFile(const char* path, char* reason, int reasonSize);
 
 // After a capture that stopped before the end of its range (Ctrl+C,
 // SIGTERM, closing the window), and after finishCapture: one line on

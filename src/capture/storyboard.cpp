@@ -18,6 +18,7 @@
 #pragma GCC diagnostic pop
 
 #include "capture/capture.h"
+#include "capture/capture_lock.h"
 #include "capture/capture_run.h"
 #include "core/error.h"
 #include "music/music.h"
@@ -158,30 +159,31 @@ static void labelPanel(int k) {
 }
 
 struct PngOutput {
-    std::FILE* file;
+    int fd;
     int error;
 };
 
 static void writePngBytes(void* context, void* data, int size) {
     PngOutput* out = static_cast<PngOutput*>(context);
-    if (out->error) return;
-    errno = 0;
-    if (std::fwrite(data, 1, static_cast<size_t>(size), out->file) != static_cast<size_t>(size))
-        out->error = errno ? errno : EIO;
+    if (!out->error) out->error = writeWholeBytes(out->fd, data, static_cast<size_t>(size));
 }
 
-// Writes the sheet as PNG. Returns 0, or the errno of the failure (the
-// partial file is removed).
-static int writeSheet(const char* path) {
-    PngOutput out = {std::fopen(path, "wb"), 0};
-    if (!out.file) return errno ? errno : EIO;
+// Writes the sheet as PNG under the run's temporary name beside the file,
+// then renames it into place: an earlier storyboard is replaced only by a
+// whole one. Returns 0, or the errno of the failure (the temporary file is
+// removed, the earlier file left as it was).
+static int writeSheet() {
+    PngOutput out = {createCaptureTemporary("png"), 0};
+    if (out.fd < 0) return -out.fd;
     int ok = stbi_write_png_to_func(writePngBytes, &out, layout.sheetWidth, layout.sheetHeight, 3, sheet,
                                     layout.sheetWidth * 3);
     if (!ok && !out.error) out.error = ENOMEM;
-    errno = 0;
-    if (std::fclose(out.file) != 0 && !out.error) out.error = errno ? errno : EIO;
-    if (out.error) std::remove(path);
-    return out.error;
+    if (out.error) {
+        discardCaptureTemporary(out.fd, "png");
+        return out.error;
+    }
+    const char* name = claimedFileName()[0] ? claimedFileName() : storyboardPath;
+    return commitCaptureTemporary(out.fd, "png", name, true);
 }
 
 bool finishStoryboard() {
@@ -191,7 +193,7 @@ bool finishStoryboard() {
         return false;
     }
     for (int k = 0; k < panelCount; ++k) labelPanel(k);
-    int error = writeSheet(storyboardPath);
+    int error = writeSheet();
     if (error) {
         warningf("could not write %s: %s", storyboardPath, std::strerror(error));
         return false;

@@ -6,11 +6,17 @@
 // soundtrack muxed in from the first frame's position: frame n is n x 40 ms
 // of the soundtrack, so picture and sound line up whatever range is encoded.
 //
-// An interrupted run (Ctrl+C, SIGTERM, closing the window) ends the
-// encoder's input, and the encoder finishes a playable file of the frames
-// so far. When the encoder fails, what it left is removed unless it is a
-// playable mp4. The encoder runs in its own process group, so a Ctrl+C at the
-// terminal reaches only this program.
+// The encoder writes the run's temporary file beside the video's path
+// (capture/capture_lock.h), which is renamed onto the path only when the
+// encoder ended well and the file is a playable mp4 (checked after every
+// run); otherwise it is removed and an earlier file at the path stays as it
+// was. An interrupted run (Ctrl+C, SIGTERM, SIGHUP, closing the window) ends
+// the encoder's input, and the encoder finishes a playable file of the
+// frames so far, which takes the path where no file is (an interrupted run
+// never replaces one). The encoder runs in its own process group, so a
+// Ctrl+C at the terminal reaches only this program, and dies with it; one
+// that stops taking pictures after a stop was asked, or a second stop
+// signal while it finishes, ends it.
 
 // ---- the video of a capture (set from the command line) -------------------
 extern const char* videoPath;       // --video FILE; null: BMP files
@@ -32,7 +38,7 @@ bool writeVideoFrame(unsigned char* pixels, int width, int height, int frame);
 // it failed or when no frame was encoded at all.
 bool finishVideo();
 
-// The size of the output file so far, for the progress line.
+// The size of the video so far, for the progress line.
 long long videoBytesWritten();
 // Pictures the encoder has taken.
 int videoFramesEncoded();

@@ -20,7 +20,7 @@ void (*fatalCleanupHook)() = nullptr;
 bool errorOverrideSet() { return std::getenv("FUCK_KOLV") != nullptr; }
 
 // While the box waits for OK its own loop runs, which never looks at our
-// events: SIGINT or SIGTERM then end the program at once, failed, so that a
+// events: SIGINT, SIGTERM or SIGHUP then end the program at once, failed, so that a
 // script or a service manager is not kept waiting for a click.
 static void endOnSignal(int) { _exit(1); }
 
@@ -28,14 +28,13 @@ void fatalError(const char* text) {
     // Also on stderr, for scripts and logs (the box may be seen by no one).
     std::fprintf(stderr, "qiv: %s\n", text);
     std::fflush(stderr);
-    struct sigaction endNow = {}, previousInt, previousTerm;
+    static constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction endNow = {}, previous[3];
     endNow.sa_handler = endOnSignal;
     sigemptyset(&endNow.sa_mask);
-    sigaction(SIGINT, &endNow, &previousInt);
-    sigaction(SIGTERM, &endNow, &previousTerm);
+    for (int k = 0; k < 3; ++k) sigaction(endingSignals[k], &endNow, &previous[k]);
     showMessageBoxWindow(text, MESSAGE_BOX_ERROR);
-    sigaction(SIGINT, &previousInt, nullptr);
-    sigaction(SIGTERM, &previousTerm, nullptr);
+    for (int k = 0; k < 3; ++k) sigaction(endingSignals[k], &previous[k], nullptr);
     if (errorOverrideSet()) return;
     if (fatalCleanupHook) fatalCleanupHook();
     std::exit(1);

@@ -3,7 +3,7 @@
 // A fatal error also prints "qiv: <text>" on stderr, then closes the show
 // window, restores the display mode and exits with status 1, so that
 // scripts see the failure, unless the environment variable FUCK_KOLV exists
-// (any value), in which case it returns to the caller. SIGINT or SIGTERM
+// (any value), in which case it returns to the caller. SIGINT, SIGTERM or SIGHUP
 // while its box is up end the program with status 1. Without a display the
 // box is left out.
 

@@ -1,6 +1,7 @@
 // Finding and reading data files for the loaders.
 #include "core/file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,14 +93,15 @@ const char* resolveDataPath(const char* path, char* out, int outSize) {
 std::FILE* findDataFile(const char* path) {
     char resolved[PATH_MAX];
     resolveDataPath(path, resolved, sizeof resolved);
-    std::FILE* f = std::fopen(resolved, "rb");
-    if (!f) return nullptr;
-    // A folder opens for reading on Linux but reads nothing.
+    // Opened without blocking: a FIFO (or a device) in the data folder would
+    // otherwise hang the run in open() or read(). Only a regular file is
+    // data; a folder opens for reading on Linux but reads nothing.
+    int fd = open(resolved, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
     struct stat info;
-    if (fstat(fileno(f), &info) != 0 || S_ISDIR(info.st_mode)) {
-        std::fclose(f);
-        return nullptr;
-    }
+    std::FILE* f = nullptr;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && fcntl(fd, F_SETFL, 0) == 0) f = fdopen(fd, "rb");
+    if (!f) close(fd);
     return f;
 }
 
@@ -123,7 +125,11 @@ void describeDataSearch(const char* path, char* out, int outSize) {
     std::string file = resolved[0] == '/' ? resolved : std::string(cwd) + "/" + resolved;
     size_t slash = file.rfind('/');
     std::string folder = slash == 0 ? "/" : file.substr(0, slash);
-    std::string note = isFolder(resolved) ? " (" + file.substr(slash + 1) + " there is a folder)" : "";
+    struct stat info;
+    bool other = stat(resolved, &info) == 0 && !S_ISREG(info.st_mode);
+    std::string note = !other ? ""
+                       : isFolder(resolved) ? " (" + file.substr(slash + 1) + " there is a folder)"
+                                            : " (" + file.substr(slash + 1) + " there is not a regular file)";
     std::string text = "looked in " + folder + note;
     if (underData(path)) {
         DataFolders d = searchDataFolders();

@@ -26,12 +26,14 @@ extern const char* dataSearchInstalledFolder;
 const char* resolveDataPath(const char* path, char* out, int outSize);
 
 // Opens the resolved file for binary reading. Null, reporting nothing, when
-// it is missing, unreadable or a folder.
+// it is missing, unreadable or not a regular file (a folder, a FIFO, a
+// device: it is opened without blocking, so none of them can hang the run).
 std::FILE* findDataFile(const char* path);
 
 // The second line of a missing-file message: the folder looked in, whether a
-// folder stood where the file should be, and the data folders tried before
-// it that do not exist (all of them when none does).
+// folder (or another kind of file) stood where the file should be, and the
+// data folders tried before it that do not exist (all of them when none
+// does).
 void describeDataSearch(const char* path, char* out, int outSize);
 
 // The whole file in a new buffer (the caller frees it with std::free); its

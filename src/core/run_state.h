@@ -10,6 +10,15 @@ struct PlatformWindow;
 extern int captureMode;                // 1 when the first argument is exactly "dw"
 extern std::atomic<int> quitRequests;  // the main loop runs while it is 0; every quit source adds 1
 extern int loadingFinished;            // set after the content build; the loading bar then draws nothing
+// Stop signals received (SIGINT, SIGTERM, SIGHUP); each also adds 1 to
+// quitRequests. A capture tells a stop asked from outside from the end of
+// its range by this count.
+extern std::atomic<int> stopSignals;
+// Installed first thing at start-up: SIGINT, SIGTERM and SIGHUP (a closed
+// terminal, a dropped ssh) become quit requests, whatever the program is
+// doing, so every stop takes the same clean way out; SIGXFSZ (a file size
+// limit) is ignored, so a write past the limit fails like a full disk.
+void installStopSignals();
 // Benchmark-only, chosen at start-up by a capture's --bench-floor KIND
 // (scripts/bench-show). The floor does the same draws with the cheapest
 // shading (every catalogue program reads one texel, texture recipes bind one

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/error.h"
 #include "core/file.h"
@@ -65,7 +66,8 @@ ShaderSource readShaderFile(const char* path) {
 }
 
 // Compiles one stage. Returns the shader object, or 0 with the driver's
-// log in `log` (shaderLogSize bytes) when it does not compile.
+// log in `log` (shaderLogSize bytes, its lines as file:line where the
+// source has a line map) when it does not compile.
 static GLhandleARB compileStage(GLenum type, const ShaderSource& source, char* log) {
     GLhandleARB shader = glCreateShaderObjectARB(type);
     const GLcharARB* text = source.text;
@@ -78,6 +80,12 @@ static GLhandleARB compileStage(GLenum type, const ShaderSource& source, char* l
     log[0] = 0;
     glGetInfoLogARB(shader, shaderLogSize, nullptr, log);
     glDeleteObjectARB(shader);
+    if (source.lines) {
+        // Lines of the expanded text named as the files' own.
+        char driverLog[shaderLogSize];
+        std::memcpy(driverLog, log, shaderLogSize);
+        translateShaderLog(*source.lines, driverLog, log, shaderLogSize);
+    }
     return 0;
 }
 
@@ -141,34 +149,94 @@ ShaderProgram tryBuildShaderProgram(const char* name, const ShaderSource* vertex
 
 static bool readReloadSource(const char* path, ShaderSource* source, char* log, int logSize);
 
-// Appends text to out with its include lines replaced; `folder` is where
-// the file that holds the text lives (with its trailing slash). A missing
-// file is reported, or with a log given written there (false).
-static bool appendExpanded(std::string& out, std::string_view text, const std::string& folder, int depth, char* log,
-                           int logSize) {
+// Which file and line each line of an expanded source comes from: runs of
+// consecutive lines of one file.
+struct ShaderLineMap {
+    struct Run {
+        int firstLine;  // the run's first line in the expanded text (from 1)
+        int fileLine;   // its line in the file
+        std::string file;
+    };
+    std::vector<Run> runs;
+};
+
+// The include step at work: the text so far, its line count and map, the
+// files being included (to tell a cycle) and where a failure goes.
+struct Expansion {
+    std::string out;
+    int lines = 0;  // whole lines in out
+    ShaderLineMap* map;
+    std::vector<std::string> chain;  // the top file, then each includer down to the current file
+    char* log;
+    int logSize;
+};
+
+// Appends one line (with its line feed, if it has one) of `file` at `fileLine`.
+static void appendLine(Expansion& e, std::string_view line, const std::string& file, int fileLine) {
+    const ShaderLineMap::Run* last = e.map->runs.empty() ? nullptr : &e.map->runs.back();
+    if (!last || last->file != file || e.lines + 1 - last->firstLine != fileLine - last->fileLine)
+        e.map->runs.push_back({e.lines + 1, fileLine, file});
+    e.out += line;
+    if (!line.empty() && line.back() == '\n') e.lines += 1;
+}
+
+// A failure of the include step: reported (fatal), or with a log given
+// written there. Returns false.
+static bool failExpansion(Expansion& e, const std::string& text) {
+    if (!e.log)
+        fatalErrorf("%s", text.c_str());
+    else
+        std::snprintf(e.log, static_cast<size_t>(e.logSize), "%s", text.c_str());
+    return false;
+}
+
+// Appends text of `file` from its line `firstLine` on, with its include
+// lines replaced by the file of that name beside `file`. A missing file, a
+// file that includes itself (through any chain), nesting past
+// maxShaderIncludeDepth and a result past maxShaderSourceBytes are
+// failures, named by file and line.
+static bool appendExpanded(Expansion& e, std::string_view text, const std::string& file, int firstLine) {
     constexpr std::string_view directive = "#include \"";
-    while (!text.empty()) {
+    const std::string folder = file.substr(0, file.rfind('/') + 1);
+    for (int lineNumber = firstLine; !text.empty(); ++lineNumber) {
         size_t end = text.find('\n');
         std::string_view line = text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
         text.remove_prefix(line.size());
-        std::string_view body = line.substr(line.find_first_not_of(" \t") == std::string_view::npos
-                                                ? line.size()
-                                                : line.find_first_not_of(" \t"));
+        size_t indent = line.find_first_not_of(" \t");
+        std::string_view body = line.substr(indent == std::string_view::npos ? line.size() : indent);
         size_t close = body.starts_with(directive) ? body.find('"', directive.size()) : std::string_view::npos;
-        if (close == std::string_view::npos || depth >= maxShaderIncludeDepth) {
-            out += line;
+        if (close == std::string_view::npos) {
+            appendLine(e, line, file, lineNumber);
             continue;
         }
-        std::string path = folder + std::string(body.substr(directive.size(), close - directive.size()));
+        std::string name(body.substr(directive.size(), close - directive.size()));
+        std::string where = file + ":" + std::to_string(lineNumber) + ": #include \"" + name + "\"";
+        std::string path = folder + name;
+        if (std::find(e.chain.begin(), e.chain.end(), path) != e.chain.end())
+            return failExpansion(e, where + " includes itself");
+        if (static_cast<int>(e.chain.size()) > maxShaderIncludeDepth)
+            return failExpansion(e, where + " nests includes more than " + std::to_string(maxShaderIncludeDepth) +
+                                        " deep");
         ShaderSource included = {"", 0, false};
-        if (!log)
+        if (!e.log)
             included = readShaderFile(path.c_str());
-        else if (!readReloadSource(path.c_str(), &included, log, logSize))
+        else if (!readReloadSource(path.c_str(), &included, e.log, e.logSize))
             return false;
-        bool whole = appendExpanded(out, std::string_view(included.text, static_cast<size_t>(included.length)),
-                                    path.substr(0, path.rfind('/') + 1), depth + 1, log, logSize);
-        if (!out.empty() && out.back() != '\n') out += '\n';
+        bool tooLarge = e.out.size() + static_cast<size_t>(included.length) > maxShaderSourceBytes;
+        bool whole = !tooLarge;
+        if (whole) {
+            e.chain.push_back(path);
+            whole = appendExpanded(e, std::string_view(included.text, static_cast<size_t>(included.length)), path, 1);
+            e.chain.pop_back();
+            if (whole && !e.out.empty() && e.out.back() != '\n') {
+                e.out += '\n';
+                e.lines += 1;
+            }
+        }
         std::free(const_cast<char*>(included.found ? included.text : nullptr));
+        if (tooLarge)
+            return failExpansion(e, where + " makes the source larger than " +
+                                        std::to_string(maxShaderSourceBytes >> 20) + " MiB (an include repeated?)");
         if (!whole) return false;
     }
     return true;
@@ -177,7 +245,9 @@ static bool appendExpanded(std::string& out, std::string_view text, const std::s
 ShaderSource expandShaderSource(const ShaderSource& source, const char* path, const char* defines, char* log,
                                 int logSize) {
     std::string_view text(source.text, static_cast<size_t>(source.length));
-    std::string out;
+    ShaderLineMap* map = new ShaderLineMap;
+    Expansion e{"", 0, map, {path}, log, logSize};
+    int firstLine = 1;
     if (defines && defines[0]) {
         // GLSL wants #version before anything but comments.
         size_t version = text.starts_with("#version") ? 0 : text.find("\n#version");
@@ -186,17 +256,74 @@ ShaderSource expandShaderSource(const ShaderSource& source, const char* path, co
             versionEnd = text.find('\n', version + 1);
             versionEnd = versionEnd == std::string_view::npos ? text.size() : versionEnd + 1;
         }
-        out.append(text.substr(0, versionEnd));
-        if (!out.empty() && out.back() != '\n') out += '\n';
-        out += defines;
+        std::string_view head = text.substr(0, versionEnd);
+        for (size_t at = 0; at < head.size(); ++firstLine) {
+            size_t lineEnd = std::min(head.find('\n', at), head.size() - 1) + 1;
+            appendLine(e, head.substr(at, lineEnd - at), path, firstLine);
+            at = lineEnd;
+        }
+        if (!e.out.empty() && e.out.back() != '\n') {
+            e.out += '\n';
+            e.lines += 1;
+        }
+        std::string_view added(defines);
+        for (size_t at = 0, k = 1; at < added.size(); ++k) {
+            size_t lineEnd = std::min(added.find('\n', at), added.size() - 1) + 1;
+            appendLine(e, added.substr(at, lineEnd - at), "(defines)", static_cast<int>(k));
+            at = lineEnd;
+        }
         text.remove_prefix(versionEnd);
     }
-    std::string_view where(path);
-    if (!appendExpanded(out, text, std::string(where.substr(0, where.rfind('/') + 1)), 0, log, logSize))
+    if (!appendExpanded(e, text, path, firstLine)) {
+        delete map;
         return ShaderSource{"", 0, false};
-    char* copy = static_cast<char*>(std::malloc(out.size() + 1));
-    std::memcpy(copy, out.data(), out.size() + 1);
-    return ShaderSource{copy, static_cast<int>(out.size()), source.found};
+    }
+    char* copy = static_cast<char*>(std::malloc(e.out.size() + 1));
+    std::memcpy(copy, e.out.data(), e.out.size() + 1);
+    return ShaderSource{copy, static_cast<int>(e.out.size()), source.found, map};
+}
+
+void freeExpandedSource(ShaderSource* source) {
+    if (source->found) std::free(const_cast<char*>(source->text));
+    delete source->lines;
+    *source = ShaderSource{"", 0, false};
+}
+
+// The file and line of line `line` of an expanded source.
+static const ShaderLineMap::Run* runOfLine(const ShaderLineMap& map, int line) {
+    const ShaderLineMap::Run* found = nullptr;
+    for (const ShaderLineMap::Run& run : map.runs)
+        if (run.firstLine <= line) found = &run;
+    return found;
+}
+
+void translateShaderLog(const ShaderLineMap& map, const char* log, char* out, int outSize) {
+    // Drivers start each message with the source string and line: "0:294(12): error: ..."
+    // (Mesa), "ERROR: 0:294: ..." or "0(294) : error ...".
+    std::string text;
+    for (const char* at = log; *at;) {
+        const char* end = std::strchr(at, '\n');
+        std::string line(at, end ? static_cast<size_t>(end - at + 1) : std::strlen(at));
+        at += line.size();
+        size_t start = 0;
+        for (const char* tag : {"ERROR: ", "WARNING: "})
+            if (line.rfind(tag, 0) == 0) start = std::strlen(tag);
+        char open = line.size() > start + 2 && line[start] == '0' ? line[start + 1] : 0;
+        size_t digits = start + 2;
+        while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
+        const ShaderLineMap::Run* run = nullptr;
+        if ((open == ':' || open == '(') && digits > start + 2 && (open == ':' || line[digits] == ')')) {
+            int number = std::atoi(line.c_str() + start + 2);
+            run = runOfLine(map, number);
+            if (run) {
+                std::string place = run->file + (open == ':' ? ":" : "(") +
+                                    std::to_string(run->fileLine + number - run->firstLine);
+                line = line.substr(0, start) + place + line.substr(digits);
+            }
+        }
+        text += line;
+    }
+    std::snprintf(out, static_cast<size_t>(outSize), "%s", text.c_str());
 }
 
 ShaderProgram loadShaderProgramWith(const char* name, const char* vertexPath, const char* fragmentPath,
@@ -209,8 +336,8 @@ ShaderProgram loadShaderProgramWith(const char* name, const char* vertexPath, co
     ShaderProgram program =
         buildShaderProgram(name, vertex.found ? &vertex : nullptr, fragment.found ? &fragment : nullptr);
     // The GL keeps its own copy of the expanded texts.
-    if (vertex.found) std::free(const_cast<char*>(vertex.text));
-    if (fragment.found) std::free(const_cast<char*>(fragment.text));
+    freeExpandedSource(&vertex);
+    freeExpandedSource(&fragment);
     return program;
 }
 
@@ -300,8 +427,8 @@ bool reloadShowProgram(int index) {
         if (vertexWhole.found == vertex.found && fragmentWhole.found == fragment.found)
             program = tryBuildShaderProgram(entry.name, vertexWhole.found ? &vertexWhole : nullptr,
                                             fragmentWhole.found ? &fragmentWhole : nullptr, log, logSize);
-        if (vertexWhole.found) std::free(const_cast<char*>(vertexWhole.text));
-        if (fragmentWhole.found) std::free(const_cast<char*>(fragmentWhole.text));
+        freeExpandedSource(&vertexWhole);
+        freeExpandedSource(&fragmentWhole);
     }
     if (vertex.found) std::free(const_cast<char*>(vertex.text));
     if (fragment.found) std::free(const_cast<char*>(fragment.text));

@@ -4,6 +4,8 @@
 // programs. Compile and link failures are fatal errors carrying the driver's
 // information log; with the error override a failed stage is left out and a
 // program that failed to link is still returned.
+#include <cstddef>
+
 #include "gl/gl_api.h"
 
 // The GL handle of a linked program object; the name is used only in the
@@ -11,12 +13,18 @@
 using ShaderProgram = GLhandleARB;
 static_assert(sizeof(ShaderProgram) == 4);
 
+// Where each line of an expanded source comes from (file and line).
+struct ShaderLineMap;
+
 // One stage's source text as read: not zero-terminated, the length goes to
-// the GL. A missing file gives text "" with length 0 and found false.
+// the GL. A missing file gives text "" with length 0 and found false. An
+// expanded source carries its line map, so that compile errors name the
+// files' own lines.
 struct ShaderSource {
     const char* text;
     int length;
     bool found;
+    const ShaderLineMap* lines = nullptr;
 };
 
 constexpr int shaderLogSize = 1024;  // compile and link logs: at most 1023 characters
@@ -26,12 +34,22 @@ ShaderSource readShaderFile(const char* path);
 // file name beside `path` (the file the source was read from; included
 // files may include, up to maxShaderIncludeDepth deep), and `defines` (may
 // be null) put right after the #version line (or first, without one). The
-// caller frees the new text (std::free). A missing included file is reported as a missing
-// shader file; with `log` given it is written there instead and the result
-// has found false.
+// caller frees the result with freeExpandedSource. A missing included file
+// is reported as a missing shader file; a file that includes itself
+// (directly or through others), nesting deeper than the limit and a text
+// growing past maxShaderSourceBytes are reported by file and line
+// ("data/glsl/relief.glsl:201: #include "relief.glsl" includes itself").
+// With `log` given, the report is written there instead and the result has
+// found false.
 constexpr int maxShaderIncludeDepth = 4;
+constexpr std::size_t maxShaderSourceBytes = 1 << 20;  // 1 MiB; the show's largest expanded source is under 6 kB
 ShaderSource expandShaderSource(const ShaderSource& source, const char* path, const char* defines,
                                 char* log = nullptr, int logSize = 0);
+void freeExpandedSource(ShaderSource* source);
+// A driver's compile log with the lines of the expanded text named by file
+// and line: "0:294(12): error: ..." becomes "data/glsl/relief.glsl:201(12):
+// error: ...". Written to out (outSize bytes, cut).
+void translateShaderLog(const ShaderLineMap& map, const char* log, char* out, int outSize);
 // Files the catalogue's programs include (the watch looks at them too).
 constexpr const char* sharedShaderFiles[] = {"data/glsl/relief.glsl"};
 // Either path may be "" for a program without that stage. Sources are

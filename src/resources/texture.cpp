@@ -40,8 +40,15 @@ struct JpegErrorManager {
     std::longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->recover, 1);
 }
 
+// libjpeg's warnings (a file cut short, corrupt data it skips) are errors
+// here: it would go on and fill the rest of the picture with grey. Its own
+// handler would print them naming no file; the error path names it.
+static void failOnJpegWarning(j_common_ptr cinfo, int level) {
+    if (level < 0) jumpOnJpegError(cinfo);  // the warning's text is the message formatted there
+}
+
 // Decodes into a buffer of width x height x 3 bytes (R, G, B), top row first.
-// On a decoding error reports "error decoding file <path>: <libjpeg's text>";
+// On a decoding error (a decoder warning too) reports "error decoding file <path>: <libjpeg's text>";
 // when the error override lets that return, the result is null with a size
 // of 0 x 0 (as for a file that cannot be opened).
 unsigned char* loadJpeg(const char* path, int* width, int* height) {
@@ -61,6 +68,7 @@ unsigned char* loadJpeg(const char* path, int* width, int* height) {
     Decode* d = static_cast<Decode*>(std::calloc(1, sizeof(Decode)));
     d->cinfo.err = jpeg_std_error(&d->errors.standard);
     d->errors.standard.error_exit = jumpOnJpegError;
+    d->errors.standard.emit_message = failOnJpegWarning;
 
     if (setjmp(d->errors.recover)) {
         char text[JMSG_LENGTH_MAX];
@@ -96,10 +104,11 @@ unsigned char* loadJpeg(const char* path, int* width, int* height) {
         std::memcpy(d->pixels + y * rowBytes, row[0], rowBytes);
     }
 
+    // The end of the file may still be corrupt: the size is set only after it.
+    jpeg_finish_decompress(&d->cinfo);
     unsigned char* pixels = d->pixels;
     *width = static_cast<int>(d->cinfo.output_width);
     *height = static_cast<int>(d->cinfo.output_height);
-    jpeg_finish_decompress(&d->cinfo);
     jpeg_destroy_decompress(&d->cinfo);
     std::fclose(file);
     std::free(d);

@@ -18,11 +18,13 @@ struct Texture {
 
 extern Texture* whiteTexture;  // 1 x 1 white, RF_NO_MIPMAP, made at start-up
 
-// The largest picture side the reader takes (the largest 2-D texture of
-// common GL drivers). A JPEG header can claim up to 65500 x 65500 pixels in
-// a few bytes; a larger picture is a decoding error, as is a failed
-// allocation of the decoded picture.
-constexpr int maxPictureSide = 16384;
+// The largest picture side the reader takes: four times the show's largest
+// picture (1024 x 512), and a texture every GL driver of the last decades
+// takes. A JPEG header can claim up to 65500 x 65500 pixels in a few bytes;
+// a larger picture is a decoding error, refused before any decoding, as is
+// a failed allocation of the decoded picture. So is every warning of the
+// decoder (a file cut short, corrupt data), with the file's name.
+constexpr int maxPictureSide = 4096;
 
 unsigned char* loadJpeg(const char* path, int* width, int* height);
 Texture* createTexture(const char* colorPath, const char* alphaPath, RenderFlags flags);

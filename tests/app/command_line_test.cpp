@@ -205,13 +205,15 @@ TEST(CommandLine, FrameListIsACaptureOfItsOwn) {
         {{"dw", "--frames", "7", "--from", "3"}, "--from, --to and --video do not go with it"},
         {{"dw", "--frames", "7", "--video", "show.mp4"}, "--from, --to and --video do not go with it"},
         {{"dw", "--frames"}, "--frames needs at most 64 frame numbers"},
-        {{"dw", "--frames", ""}, "--frames needs"},
-        {{"dw", "--frames", "1,,2"}, "--frames needs"},
-        {{"dw", "--frames", "1,2,"}, "--frames needs"},
-        {{"dw", "--frames", "-1"}, "--frames needs"},
-        {{"dw", "--frames", "1.5"}, "--frames needs"},
-        {{"dw", "--frames", "123456"}, "--frames needs"},
-        {{"dw", "--frames", sixtyFive}, "--frames needs at most 64"},
+        // A bad entry is named.
+        {{"dw", "--frames", ""}, "--frames needs at most 64 frame numbers, for example 110,1200,3005: entry 1 is empty"},
+        {{"dw", "--frames", "5,,6"}, ": entry 2 is empty"},
+        {{"dw", "--frames", "1,2,"}, ": entry 3 is empty"},
+        {{"dw", "--frames", "-1,5"}, ": '-1' is not a frame number"},
+        {{"dw", "--frames", "abc"}, ": 'abc' is not a frame number"},
+        {{"dw", "--frames", "7,5.5"}, ": '5.5' is not a frame number"},
+        {{"dw", "--frames", "123456"}, ": '123456' is not a frame number"},
+        {{"dw", "--frames", sixtyFive}, "--frames needs at most 64 frame numbers, for example 110,1200,3005: the list has more"},
     };
     for (const Case& c : cases) {
         Parsed p = parse(c.args);
@@ -224,6 +226,47 @@ TEST(CommandLine, FrameListIsACaptureOfItsOwn) {
     ASSERT_EQ(p.line.frameCount, 3);
     EXPECT_EQ(std::vector<int>(p.line.frames, p.line.frames + 3), (std::vector<int>{3005, 110, 1200}));
     EXPECT_EQ(parse({"dw", "--frames", sixtyFive.substr(0, sixtyFive.rfind(','))}).line.frameCount, 64);
+}
+
+// Show times (and the render scale) are plain decimals: "0x10" is no 16,
+// "1e1" no 10. An option with a value is given once: which of two would
+// count is no guess to leave to the reader. A switch twice means it once.
+TEST(CommandLine, TimesArePlainDecimalsAndAValueIsGivenOnce) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;  // part of the reason when refused; null when accepted
+        float from;
+    } cases[] = {
+        {{"dw", "--from", "5"}, nullptr, 5.0f},
+        {{"dw", "--from", "-0.25"}, nullptr, -0.25f},
+        {{"dw", "--from", "+3"}, nullptr, 3.0f},
+        {{"dw", "--from", ".5"}, nullptr, 0.5f},
+        {{"dw", "--from", "12."}, nullptr, 12.0f},
+        {{"dw", "--from", "0x10"}, "--from needs a show time in patterns", 0},
+        {{"dw", "--from", "1e1"}, "--from needs a show time", 0},
+        {{"dw", "--from", "inf"}, "--from needs a show time", 0},
+        {{"dw", "--from", " 5"}, "--from needs a show time", 0},
+        {{"dw", "--from", "1.2.3"}, "--from needs a show time", 0},
+        {{"dw", "--from", "-"}, "--from needs a show time", 0},
+        {{"dw", "--from", "."}, "--from needs a show time", 0},
+        {{"--at", "0x1"}, "--at needs a show time", 0},
+        {{"--scale", "0x0.8"}, "--scale needs a factor", 0},
+        {{"dw", "--from", "5", "--from", "6"}, "qiv: --from is given twice", 0},
+        {{"dw", "--to", "5", "--to", "6"}, "qiv: --to is given twice", 0},
+        {{"dw", "--video", "a.mp4", "--video", "b.mp4"}, "qiv: --video is given twice", 0},
+        {{"--size", "640x360", "--size", "1280x720"}, "qiv: --size is given twice", 0},
+        {{"dw", "--quiet", "--from", "5", "--quiet", "--windowed", "--windowed"}, nullptr, 5.0f},
+        {{"-h", "--help"}, nullptr, 0.0f},
+    };
+    for (const Case& c : cases) {
+        Parsed p = parse(c.args);
+        EXPECT_EQ(p.ok, c.says == nullptr) << joined(c.args) << p.error;
+        if (c.says) {
+            EXPECT_NE(p.error.find(c.says), std::string::npos) << joined(c.args) << p.error;
+        } else {
+            EXPECT_EQ(p.line.fromTime, c.from) << joined(c.args);
+        }
+    }
 }
 
 TEST(CommandLine, StoryboardRunsUnattendedInAWindowOf640x360UnlessTold) {

@@ -6,7 +6,9 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -63,6 +65,38 @@ struct WorkFolder {
     ~WorkFolder() { std::filesystem::remove_all(path); }
 };
 
+// A stop signal while the program starts (SIGTERM, SIGINT, or SIGHUP from
+// a closed terminal) takes the way of every stop, not the signal's default
+// death: the run ends at the next step of the content build, a capture
+// saying that it wrote nothing and failing, and leaving no lock behind.
+TEST(Program, AStopSignalDuringStartUpEndsTheRunCleanly) {
+    struct Case {
+        bool capture;
+        int signal;
+        int status;
+        const char* says;
+    } cases[] = {
+        {true, SIGTERM, 1, "qiv: interrupted before the first frame: no frame was captured\n"},
+        {true, SIGINT, 1, "qiv: interrupted before the first frame: no frame was captured\n"},
+        {false, SIGHUP, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(strsignal(c.signal));
+        WorkFolder folder("qiv_early_stop_");
+        std::vector<std::string> args = unattended;
+        if (c.capture) args.insert(args.begin(), "dw");
+        args.insert(args.end(), {"--quiet", "--to", "1"});
+        if (!c.capture) args.resize(args.size() - 3);
+        ProgramRun run = runProgram(args, headless, folder.path, 300, 60000, "", c.signal);
+        EXPECT_TRUE(run.aliveWhenSignalled);
+        EXPECT_TRUE(run.exited) << "ended by the signal itself";
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.err, c.says);
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path))
+            EXPECT_NE(entry.path().filename().string().rfind(".qiv-capture-", 0), 0u) << entry.path();
+    }
+}
+
 TEST(Program, FromAFolderWithoutDataItReadsTheDataBesideTheProgram) {
     WorkFolder folder("qiv_elsewhere_");
     ProgramRun run = runProgram(unattended, headless, folder.path, 8000);
@@ -113,6 +147,7 @@ TEST(Program, BadCommandLineIsRefusedBeforeAnythingOpens) {
                  {{"-dw", "--run", "--windowed"}, "capture mode is exactly dw"},
                  {{"DW"}, "capture mode is exactly dw"},
                  {{"--run", "dw"}, "dw must come first"},
+                 {{"dw", "--run", "--windowed", "--from", "5", "--from", "6"}, "--from is given twice"},
                  {{"dw", "--run"}, "add --windowed"}};
     for (const Case& c : cases) {
         ProgramRun run = runProgram(c.args, headless, QIV_BUILD_DIR, 0);

@@ -136,6 +136,11 @@ TEST(CaptureRun, RangeWithoutAFrameIsRefusedBeforeTheBuild) {
         {{"--to", "-0.3"}, "qiv: --to -0.3: the show starts at -0.25\n"},
         {{"--from", "-2", "--to", "-0.25"}, "qiv: --to -0.25: the show starts at -0.25\n"},
         {{"--frames", "9000,100"}, "qiv: --frames 9000: the show ends at frame " + std::to_string(showLastFrame()) + "\n"},
+        // Between two frames (962 at 5.000917, 963 at 5.006375), also for a video.
+        {{"--from", "5.001", "--to", "5.002"},
+         "qiv: --from 5.001 --to 5.002 holds no frame: frame 962 is at 5.0009, frame 963 at 5.0064\n"},
+        {{"--from", "5.001", "--to", "5.002", "--video", "part.mp4"},
+         "qiv: --from 5.001 --to 5.002 holds no frame: frame 962 is at 5.0009, frame 963 at 5.0064\n"},
     };
     for (const Case& c : cases) {
         std::string dir = captureFolder("qiv_capture_empty");

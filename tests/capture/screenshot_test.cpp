@@ -86,4 +86,34 @@ TEST(Screenshot, SavesTheWindowsPictureAndNeverOverwritesOne) {
     fs::remove_all(folder);
 }
 
+// Below scale 1 the live frame is drawn off-screen and the overlay, drawn
+// after the picture is saved, goes to the window: saving must leave the
+// framebuffer bound and the pack alignment as they were, or the overlay's
+// "saved" notice lands in the hidden frame.
+TEST(Screenshot, LeavesTheFramebufferAndThePackAlignmentAsTheyWere) {
+    ASSERT_TRUE(openTestGl(640, 360));
+    createWindowTarget();
+    RenderTarget* hidden = createRenderTarget(64, 32, RF_NO_MIPMAP);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    glReadBuffer(GL_FRONT);  // the window's, which the picture is read from the back of
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, hidden->framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 8);
+    fs::path home = fs::current_path();
+    fs::path folder = fs::temp_directory_path() / ("qiv-screenshot-state-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::current_path(folder);
+    char message[160];
+    EXPECT_TRUE(saveScreenshot(2.0f, 64, 32, message, sizeof message)) << message;
+    fs::current_path(home);
+    EXPECT_EQ(glInteger(GL_FRAMEBUFFER_BINDING_EXT), static_cast<int>(hidden->framebuffer));
+    EXPECT_EQ(glInteger(GL_PACK_ALIGNMENT), 8);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    EXPECT_EQ(glInteger(GL_READ_BUFFER), GL_FRONT);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    deleteRenderTarget(hidden);
+    fs::remove_all(folder);
+}
+
 }  // namespace

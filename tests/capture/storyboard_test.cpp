@@ -5,9 +5,13 @@
 #include "capture/storyboard.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -16,7 +20,9 @@
 #include <stb/stb_image.h>
 
 #include "capture/capture.h"
+#include "capture/capture_lock.h"
 #include "program_run.h"
+#include "test_support.h"
 
 namespace {
 
@@ -152,6 +158,46 @@ TEST(StoryboardRun, RefusesAFileItCannotWriteBeforeRendering) {
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("qiv: cannot write nowhere/board.png: No such file or directory"), std::string::npos)
         << run.err;
+    std::filesystem::remove_all(dir);
+}
+
+// The sheet is written under the run's temporary name and renamed into
+// place only when whole: a full disk (a file size limit here, its signal
+// ignored as the program ignores it) leaves the earlier sheet as it was, and
+// no half-written file; a whole sheet then replaces it.
+TEST(Storyboard, AFullDiskKeepsTheEarlierSheet) {
+    captureMessages();
+    std::string dir = freshTestFolder("qiv_storyboard_full");
+    static std::string path;
+    path = dir + "/board.png";
+    std::ofstream(path) << "earlier";
+    storyboardPath = path.c_str();
+    char reason[256] = "";
+    ASSERT_TRUE(claimCaptureFile(storyboardPath, reason, sizeof reason)) << reason;
+    beginStoryboard();  // without the music loaded: one panel, frame 0
+    std::vector<unsigned char> frame(64 * 36 * 3, 100);
+    addStoryboardFrame(frame.data(), 64, 36, 0);
+
+    rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = {100, saved.rlim_max};
+    void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    bool written = finishStoryboard();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(lastMessage(), "could not write " + path + ": File too large");
+    EXPECT_EQ(readWholeTestFile(path), "earlier");
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().rfind(".qiv-capture-", 0) == 0,
+                  entry.path().extension() == ".lock")
+            << entry.path();
+
+    EXPECT_TRUE(finishStoryboard());
+    EXPECT_EQ(readWholeTestFile(path).substr(1, 3), "PNG");
+    releaseCaptureClaim();
+    storyboardPath = nullptr;
     std::filesystem::remove_all(dir);
 }
 

@@ -1,5 +1,6 @@
 // The scratch pool, whole-file reading and where data files are found.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -193,6 +194,23 @@ TEST_F(DataFolder, OtherPathsStayAsGivenAndAFolderInTheWayIsNamed) {
     EXPECT_EQ(fileSize("data/soundtrack.mp3"), 0);
     EXPECT_EQ(findDataFile("data/soundtrack.mp3"), nullptr);
     EXPECT_EQ(capturedMessages().size(), 2u);
+}
+
+// A FIFO where a picture should be (or any file that is not a regular one)
+// is refused at once, never waited on: opening a FIFO for reading blocks
+// until a writer comes, which never happens.
+TEST_F(DataFolder, AFifoInPlaceOfADataFileIsRefusedWithoutWaiting) {
+    fs::create_directories(work / "data");
+    ASSERT_EQ(mkfifo((work / "data/l_a.jpg").c_str(), 0644), 0);
+    EXPECT_EQ(findDataFile("data/l_a.jpg"), nullptr);
+    int size = -1;
+    EXPECT_EQ(readWholeFile("data/l_a.jpg", &size), nullptr);
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(lastMessage(), "error opening file: data/l_a.jpg\nlooked in " + work.string() +
+                                 "/data (l_a.jpg there is not a regular file)");
+    EXPECT_EQ(openDataFile("data/l_a.jpg"), nullptr);
+    EXPECT_EQ(fileSize("data/l_a.jpg"), 0);
+    EXPECT_EQ(capturedMessages().size(), 3u);
 }
 
 TEST_F(DataFolder, TheProgramsOwnFolderIsTheExecutables) {

@@ -116,6 +116,97 @@ TEST_F(ShaderProgramTest, IncludesAndDefinesAreExpandedBeforeCompiling) {
     std::filesystem::remove_all("shader_test_dir");
 }
 
+// A file that includes itself (directly or around a ring), nesting past
+// the depth limit and includes that multiply the text past its bound are
+// each refused, named by the file and line of the include; an includer
+// within the limit is expanded. Each would otherwise recurse until the
+// stack or the memory runs out.
+TEST_F(ShaderProgramTest, IncludeCyclesDepthAndSizeAreRefusedByFileAndLine) {
+    std::filesystem::create_directories("shader_test_inc");
+    writeTempFile("inc/self.glsl", "float a;\n#include \"self.glsl\"\n");
+    writeTempFile("inc/ring_a.glsl", "#include \"ring_b.glsl\"\n");
+    writeTempFile("inc/ring_b.glsl", "// b\n#include \"ring_a.glsl\"\n");
+    // d1 to d4: four levels, the most there may be; e1 to e5: five.
+    for (int k = 1; k <= 4; ++k)
+        writeTempFile(("inc/d" + std::to_string(k) + ".glsl").c_str(),
+                      k < 4 ? "#include \"d" + std::to_string(k + 1) + ".glsl\"\n" : "float d;\n");
+    for (int k = 1; k <= 5; ++k)
+        writeTempFile(("inc/e" + std::to_string(k) + ".glsl").c_str(),
+                      k < 5 ? "#include \"e" + std::to_string(k + 1) + ".glsl\"\n" : "float e;\n");
+    // Three levels of 200 includes each over an 8 kB file: 64 GB expanded.
+    std::string line(39, ' ');
+    std::string bulk;
+    for (int k = 0; k < 200; ++k) bulk += line + "\n";
+    writeTempFile("inc/r4.glsl", bulk);
+    for (int k = 1; k <= 3; ++k) {
+        std::string text;
+        for (int n = 0; n < 200; ++n) text += "#include \"r" + std::to_string(k + 1) + ".glsl\"\n";
+        writeTempFile(("inc/r" + std::to_string(k) + ".glsl").c_str(), text);
+    }
+    std::string path = writeTempFile("inc/main.fs", "");
+    struct Case {
+        const char* includes;
+        const char* says;  // null: expanded
+    } cases[] = {
+        {"self.glsl", "shader_test_inc/self.glsl:2: #include \"self.glsl\" includes itself"},
+        {"ring_a.glsl", "shader_test_inc/ring_b.glsl:2: #include \"ring_a.glsl\" includes itself"},
+        {"d1.glsl", nullptr},
+        {"e1.glsl", "shader_test_inc/e4.glsl:1: #include \"e5.glsl\" nests includes more than 4 deep"},
+        {"r1.glsl", "makes the source larger than 1 MiB (an include repeated?)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.includes);
+        std::string text = "// main\n#include \"" + std::string(c.includes) + "\"\n";
+        captureMessages();
+        ShaderSource expanded = expandShaderSource(sourceOf(text), path.c_str(), nullptr);
+        EXPECT_EQ(expanded.found, c.says == nullptr);
+        if (!c.says) {
+            EXPECT_EQ(std::string(expanded.text, expanded.length), "// main\nfloat d;\n");
+            EXPECT_TRUE(capturedMessages().empty()) << lastMessage();
+            continue;
+        }
+        ASSERT_EQ(capturedMessages().size(), 1u);
+        EXPECT_NE(lastMessage().find(c.says), std::string::npos) << lastMessage();
+        // A rebuild of the running show gets the same text in its log, and no box.
+        captureMessages();
+        char log[512] = "";
+        ShaderSource again = expandShaderSource(sourceOf(text), path.c_str(), nullptr, log, sizeof log);
+        EXPECT_FALSE(again.found);
+        EXPECT_NE(std::string(log).find(c.says), std::string::npos) << log;
+        EXPECT_TRUE(capturedMessages().empty()) << lastMessage();
+    }
+    std::filesystem::remove_all("shader_test_inc");
+}
+
+// The driver numbers the lines of the text it got, includes expanded; the
+// report names each file's own line instead: a line of the included file,
+// and a line of the includer after the included lines.
+TEST_F(ShaderProgramTest, CompileErrorsNameTheFileAndItsLine) {
+    std::filesystem::create_directories("shader_test_lines");
+    struct Case {
+        const char* included;
+        const char* main;
+        const char* at;
+    } cases[] = {
+        {"vec4 shade()\n{\n    return vec4(undeclaredInShade);\n}\n",
+         "#version 120\n#include \"shade.glsl\"\nvoid main() { gl_FragColor = shade(); }\n",
+         "shader_test_lines/shade.glsl:3("},
+        {"vec4 shade()\n{\n    return vec4(1.0);\n}\n",
+         "#version 120\n#include \"shade.glsl\"\n// the includer's line 3\nvoid main() { undeclaredInMain; }\n",
+         "shader_test_lines/main.fs:4("},
+    };
+    for (const Case& c : cases) {
+        captureMessages();
+        writeTempFile("lines/shade.glsl", c.included);
+        std::string path = writeTempFile("lines/main.fs", c.main);
+        loadShaderProgram("mapped", "data/glsl/blur.vs", path.c_str());
+        ASSERT_EQ(capturedMessages().size(), 1u);
+        EXPECT_EQ(lastMessage().rfind(std::string("Error compiling shader mapped [FS]: ") + c.at, 0), 0u)
+            << lastMessage();
+    }
+    std::filesystem::remove_all("shader_test_lines");
+}
+
 TEST_F(ShaderProgramTest, FileWithoutTrailingLineFeedReadsWholeAndCompiles) {
     std::string text = "#version 120\nvoid main() { gl_FragColor = vec4(0.5); }";  // no line feed, no zero
     std::string path = writeTempFile("bare.fs", text);

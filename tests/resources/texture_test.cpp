@@ -151,16 +151,26 @@ TEST_F(TextureGl, GreyPicturesAreExpandedToRgb) {
     std::free(pixels);
 }
 
+// Errors of the decoder, and its warnings too (a file cut short, data it
+// would skip over): the picture would come out partly grey or shifted, and
+// the decoder's own report names no file.
 TEST_F(TextureGl, CorruptJpegIsOurFatalErrorWithTheFileName) {
     std::string good = writeTestJpeg("good.jpg", 64, 64, blocks);
     std::vector<unsigned char> bytes = readTestFile(good);
+    std::vector<unsigned char> extraneous = bytes;
+    ASSERT_EQ(extraneous.end()[-2], 0xFF);  // the end marker, FF D9
+    extraneous.insert(extraneous.end() - 2, {0x12, 0x34});
     struct Case {
         const char* name;
         std::vector<unsigned char> bytes;
+        const char* says;  // how libjpeg's text starts, where it is known
     } cases[] = {
-        {"garbage.jpg", {'n', 'o', 't', ' ', 'a', ' ', 'j', 'p', 'e', 'g', 0, 1, 2, 3}},
-        {"header_only.jpg", std::vector<unsigned char>(bytes.begin(), bytes.begin() + 40)},
-        {"empty.jpg", {}},
+        {"garbage.jpg", {'n', 'o', 't', ' ', 'a', ' ', 'j', 'p', 'e', 'g', 0, 1, 2, 3}, nullptr},
+        {"header_only.jpg", std::vector<unsigned char>(bytes.begin(), bytes.begin() + 40), nullptr},
+        {"empty.jpg", {}, nullptr},
+        {"half.jpg", std::vector<unsigned char>(bytes.begin(), bytes.begin() + bytes.size() / 2),
+         "Premature end of JPEG file"},
+        {"extraneous.jpg", extraneous, "Corrupt JPEG data: "},
     };
     for (const Case& c : cases) {
         captureMessages();
@@ -176,6 +186,9 @@ TEST_F(TextureGl, CorruptJpegIsOurFatalErrorWithTheFileName) {
         std::string prefix = "error decoding file " + path + ": ";
         EXPECT_EQ(lastMessage().rfind(prefix, 0), 0u) << lastMessage();
         EXPECT_GT(lastMessage().size(), prefix.size()) << "libjpeg's own text follows";
+        if (c.says) {
+            EXPECT_EQ(lastMessage().rfind(prefix + c.says, 0), 0u) << lastMessage();
+        }
         EXPECT_EQ(scratchPoolTop(), top);
 
         // Through createTexture the override leaves a usable 1 x 1 white texture.
@@ -202,14 +215,18 @@ std::vector<unsigned char> withClaimedSize(std::vector<unsigned char> bytes, int
 }
 
 // Found by fuzzing: a 1.6 kB picture whose header says 60000 x 60000 made the
-// reader ask for an 10.8 GB buffer and write into it unchecked. Pictures
-// larger than the largest texture are refused before any buffer is sized.
+// reader ask for an 10.8 GB buffer and write into it unchecked; one saying
+// 16000 x 16000 took 15 s to decode into grey. Pictures larger than the show
+// can use are refused before any decoding.
 TEST_F(TextureGl, HeaderClaimingAHugePictureIsADecodingError) {
     std::vector<unsigned char> small = readTestFile(writeTestJpeg("small.jpg", 16, 8, blocks));
     struct Case {
         const char* name;
         int width, height;
-    } cases[] = {{"huge.jpg", 60000, 60000}, {"wide.jpg", maxPictureSide + 1, 8}, {"tall.jpg", 16, maxPictureSide + 1}};
+    } cases[] = {{"huge.jpg", 60000, 60000},
+                 {"large.jpg", 16000, 16000},
+                 {"wide.jpg", maxPictureSide + 1, 8},
+                 {"tall.jpg", 16, maxPictureSide + 1}};
     for (const Case& c : cases) {
         captureMessages();
         std::string path = writeTestFile(c.name, withClaimedSize(small, c.width, c.height));
@@ -221,9 +238,9 @@ TEST_F(TextureGl, HeaderClaimingAHugePictureIsADecodingError) {
                                      std::to_string(maxPictureSide) + " pixels");
     }
 
-    // The largest side itself is read (the rows the file lacks come out grey).
+    // The largest side itself is read.
     captureMessages();
-    std::string edge = writeTestFile("edge.jpg", withClaimedSize(small, maxPictureSide, 8));
+    std::string edge = writeTestJpeg("edge.jpg", maxPictureSide, 8, blocks);
     int w = 0, h = 0;
     unsigned char* pixels = loadJpeg(edge.c_str(), &w, &h);
     ASSERT_NE(pixels, nullptr) << lastMessage();

@@ -40,8 +40,26 @@ static std::string readAndRemove(const std::string& path) {
     return text;
 }
 
+// Whether `path` exists; with a "*" in its file name, whether a file of its
+// folder has a name with the part before it at the start and the part
+// after it at the end.
+static bool fileExists(const std::string& path) {
+    std::filesystem::path pattern(path);
+    std::string name = pattern.filename().string();
+    size_t star = name.find('*');
+    if (star == std::string::npos) return std::filesystem::exists(path);
+    std::string start = name.substr(0, star), end = name.substr(star + 1);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(pattern.parent_path(), error)) {
+        std::string found = entry.path().filename().string();
+        if (found.size() >= start.size() + end.size() && found.starts_with(start) && found.ends_with(end)) return true;
+    }
+    return false;
+}
+
 ProgramRun runProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                      const std::string& cwd, int signalAfterMs, int timeoutMs, const std::string& signalOnceExists) {
+                      const std::string& cwd, int signalAfterMs, int timeoutMs, const std::string& signalOnceExists,
+                      int signal) {
     std::string program = std::string(QIV_BUILD_DIR) + "/qiv";
     // One file per test process: ctest runs these tests in parallel.
     std::string errPath = testing::TempDir() + "qiv_program_stderr_" + std::to_string(getpid());
@@ -73,13 +91,13 @@ ProgramRun runProgram(const std::vector<std::string>& args, const std::vector<st
         if (r == pid) break;
         auto now = std::chrono::steady_clock::now();
         int elapsed = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
-        if (signalFrom == std::chrono::steady_clock::time_point::max() && std::filesystem::exists(signalOnceExists))
+        if (signalFrom == std::chrono::steady_clock::time_point::max() && fileExists(signalOnceExists))
             signalFrom = now;
         bool due = signalFrom != std::chrono::steady_clock::time_point::max() &&
                    std::chrono::duration_cast<std::chrono::milliseconds>(now - signalFrom).count() >= signalAfterMs;
         if (signalAfterMs > 0 && !signalled && due) {
             run.aliveWhenSignalled = true;
-            kill(pid, SIGTERM);
+            kill(pid, signal);
             signalled = true;
         }
         if (elapsed > timeoutMs) {

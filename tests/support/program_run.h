@@ -1,5 +1,6 @@
 #pragma once
 // Runs the real program (build/qiv) as a child process for end-to-end tests.
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -12,12 +13,13 @@ struct ProgramRun {
 };
 
 // Runs build/qiv with `args` in `cwd`, the environment cleared but for
-// `env`. With signalAfterMs > 0 it sends SIGTERM after that time (counted
-// from when the file `signalOnceExists` exists, when one is named); after
-// timeoutMs it kills the program.
+// `env`. With signalAfterMs > 0 it sends `signal` (SIGTERM unless told)
+// after that time, counted from when the file `signalOnceExists` exists
+// when one is named (with one "*" in its file name standing for any part
+// of a name); after timeoutMs it kills the program.
 ProgramRun runProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
                       const std::string& cwd, int signalAfterMs, int timeoutMs = 60000,
-                      const std::string& signalOnceExists = "");
+                      const std::string& signalOnceExists = "", int signal = SIGTERM);
 
 // The environment of a headless run, and the options of an unattended one.
 extern const std::vector<std::string> headlessEnvironment;
