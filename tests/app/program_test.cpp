@@ -71,23 +71,34 @@ TEST(Program, FromAFolderWithoutDataItReadsTheDataBesideTheProgram) {
     EXPECT_EQ(run.err.find("qiv: error"), std::string::npos) << run.err;
 }
 
+TEST(Program, FromTheCheckoutRootItReadsTheDataBesideTheProgram) {
+    // The source tree's data/ holds only the shaders: it is not the data
+    // folder, so ./build/qiv from the root reads build/data and captures.
+    WorkFolder folder("qiv_checkout_root_");
+    std::filesystem::create_directory(folder.path + "/data");
+    std::filesystem::create_directory_symlink(std::string(QIV_SOURCE_DIR) + "/data/glsl", folder.path + "/data/glsl");
+    std::vector<std::string> args = {"dw", "--run", "--windowed", "--size", "640x360", "--quiet", "--frames", "100"};
+    ProgramRun run = runProgram(args, headless, folder.path, 0);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(std::filesystem::exists(folder.path + "/vrx00100.bmp"));
+}
+
 TEST(Program, FatalErrorShowsItsMessageAndExitsWithOne) {
-    // A working directory whose data folder lacks the soundtrack, or holds a
-    // folder of that name: the start of the music fails.
-    for (bool folderInTheWay : {false, true}) {
-        WorkFolder folder("qiv_no_soundtrack_");
-        std::filesystem::copy(std::string(QIV_BUILD_DIR) + "/data", folder.path + "/data",
-                              std::filesystem::copy_options::recursive);
-        std::filesystem::remove(folder.path + "/data/soundtrack.mp3");
-        if (folderInTheWay) std::filesystem::create_directory(folder.path + "/data/soundtrack.mp3");
-        ProgramRun run = runProgram(unattended, headless, folder.path, 0);
-        EXPECT_TRUE(run.exited);
-        EXPECT_EQ(run.status, 1) << run.err;
-        std::string where = "looked in " + folder.path + "/data";
-        if (folderInTheWay) where += " (soundtrack.mp3 there is a folder)";
-        EXPECT_NE(run.err.find("qiv: error opening file: data/soundtrack.mp3\n" + where + "\n"), std::string::npos)
-            << run.err;
-    }
+    // A working directory whose data folder holds a folder where the
+    // soundtrack should be: the start of the music fails.
+    WorkFolder folder("qiv_no_soundtrack_");
+    std::filesystem::copy(std::string(QIV_BUILD_DIR) + "/data", folder.path + "/data",
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::remove(folder.path + "/data/soundtrack.mp3");
+    std::filesystem::create_directory(folder.path + "/data/soundtrack.mp3");
+    ProgramRun run = runProgram(unattended, headless, folder.path, 0);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 1) << run.err;
+    std::string where = "looked in " + folder.path + "/data (soundtrack.mp3 there is a folder)";
+    EXPECT_NE(run.err.find("qiv: error opening file: data/soundtrack.mp3\n" + where + "\n"), std::string::npos)
+        << run.err;
 }
 
 TEST(Program, MissingPictureStopsTheContentBuildWithItsName) {
