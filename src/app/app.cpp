@@ -138,12 +138,17 @@ int runQiv(int argc, char** argv) {
     }
 
     if (!initPlatformVideo()) {
-        std::fprintf(stderr,
-                     "qiv: needs a display (%s).\n"
-                     "To render frames without one: SDL_VIDEODRIVER=offscreen qiv dw --run --windowed --size 1280x720\n",
-                     platformVideoError());
+        std::fprintf(stderr, "qiv: needs a display (%s).\n%s\n", platformVideoError(),
+                     commandLine.listModes
+                         ? "To list the sizes a capture can take without one: SDL_VIDEODRIVER=offscreen qiv --list-modes"
+                         : "To render frames without one: SDL_VIDEODRIVER=offscreen qiv dw --run --windowed --size "
+                           "1280x720");
         return 1;
     }
+    // Where nothing is shown (the offscreen or dummy driver) nobody could
+    // answer the dialog: the run starts as with --run, from the same choices
+    // the dialog would preselect.
+    if (!platformShowsWindows()) commandLine.run = 1;
     initSettingsDialog(&settingsDialog);
     if (commandLine.listModes) {
         printModeList(&settingsDialog);

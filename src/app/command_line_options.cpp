@@ -144,7 +144,9 @@ static constexpr CommandLineOption optionTable[] = {
      .apply = setField<&CommandLine::loop, 1>},
     {.name = "--aa", .section = SECTION_SHOW, .help = "4-sample anti-aliasing",
      .apply = setField<&CommandLine::antiAlias, 1>},
-    {.name = "--run", .section = SECTION_SHOW, .help = "start at once with these choices, without the dialog",
+    {.name = "--run", .section = SECTION_SHOW,
+     .help = "start at once with these choices, without the dialog (always so on the offscreen or dummy video "
+             "driver, where nobody could answer it)",
      .apply = setField<&CommandLine::run, 1>},
     {.name = "--at", .value = "T", .section = SECTION_SHOW,
      .help = "start the live show at show time T (in patterns, 0 to 33.25)",
@@ -225,7 +227,10 @@ static constexpr CommandLineOption optionTable[] = {
      .refusal = "--soak-log needs a file name, for example soak.log", .completion = "<file>"},
 
     // Information.
-    {.name = "--list-modes", .section = SECTION_INFORMATION, .help = "print the numbered display-mode list and exit",
+    {.name = "--list-modes", .section = SECTION_INFORMATION,
+     .help = "print the display modes and exit, each numbered as --mode takes it, then as the dialog lists it "
+             "(display, size, colour depth, refresh rate); without a display, SDL_VIDEODRIVER=offscreen lists the "
+             "sizes a capture can take",
      .apply = setField<&CommandLine::listModes, 1>},
     {.name = "--help", .alias = "-h", .section = SECTION_INFORMATION, .help = "print the options and keys and exit",
      .apply = setField<&CommandLine::help, 1>},

@@ -133,6 +133,22 @@ TEST(Program, BadCommandLineIsRefusedBeforeAnythingOpens) {
     }
 }
 
+TEST(Program, WithoutADisplayTheDialogIsNotWaitedForTheRunStartsAsWithRun) {
+    // The offscreen driver shows no dialog: a capture without --run starts
+    // at once, and the choices --run would refuse are refused the same way.
+    WorkFolder folder("qiv_no_dialog_");
+    std::filesystem::create_directory_symlink(std::string(QIV_BUILD_DIR) + "/data", folder.path + "/data");
+    ProgramRun run = runProgram({"dw", "--windowed", "--size", "640x360", "--quiet", "--frames", "3"}, headless,
+                                folder.path, 0, 60000);
+    EXPECT_TRUE(run.exited) << "still waiting after a minute";
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(folder.path + "/vrx00003.bmp"));
+    run = runProgram({"dw", "--frames", "3"}, headless, folder.path, 0, 60000);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("the display offers no mode for full screen; add --windowed"), std::string::npos)
+        << run.err;
+}
+
 TEST(Program, ListsTheModesNumberedAsModeTakesThem) {
     // Without a display: the common sizes, for windowed runs, from 0.
     ProgramRun run = runProgram({"--list-modes"}, headless, QIV_BUILD_DIR, 0);
@@ -148,10 +164,16 @@ TEST(Program, ListsTheModesNumberedAsModeTakesThem) {
 }
 
 TEST(Program, NoDisplaySaysSoAndHowToRenderHeadless) {
+    // No X11 or Wayland session at all (no DISPLAY, no XDG_RUNTIME_DIR):
+    // qiv's own message comes first, with nothing of the drivers' before it.
     ProgramRun run = runProgram(unattended, {"HOME=/tmp"}, QIV_BUILD_DIR, 0);
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_NE(run.err.find("needs a display"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("SDL_VIDEODRIVER=offscreen"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.rfind("qiv: needs a display", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("SDL_VIDEODRIVER=offscreen qiv dw --run"), std::string::npos) << run.err;
+    run = runProgram({"--list-modes"}, {"HOME=/tmp"}, QIV_BUILD_DIR, 0);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err.rfind("qiv: needs a display", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("SDL_VIDEODRIVER=offscreen qiv --list-modes"), std::string::npos) << run.err;
 }
 
 }  // namespace
