@@ -129,7 +129,9 @@ int runQiv(int argc, char** argv) {
     if (commandLine.frameCount) setCaptureFrameList(commandLine.frames, commandLine.frameCount);
     captureQuiet = commandLine.quiet != 0;
     captureDiscard = commandLine.discard != 0;
-    audioQuiet = commandLine.quiet != 0;
+    // A capture takes its time from the frame numbers, not from a sound
+    // device: without one it has nothing to say about it.
+    audioQuiet = commandLine.quiet || commandLine.captureMode || commandLine.storyboardPath;
     if (captureMode && !checkCaptureRange()) return 2;
     if (!prepareCaptureOutput()) return 1;
     if (captureMode && !claimCaptureOutput(lastFrameOfRange(), reason, sizeof reason)) {

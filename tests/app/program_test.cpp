@@ -149,6 +149,23 @@ TEST(Program, WithoutADisplayTheDialogIsNotWaitedForTheRunStartsAsWithRun) {
         << run.err;
 }
 
+TEST(Program, OnlyTheLiveShowSaysThatItHasNoSound) {
+    // An audio driver that cannot open: the live show says it plays without
+    // sound; a capture, whose video has the soundtrack all the same, does not.
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=no-such-driver", "HOME=/tmp"};
+    WorkFolder folder("qiv_no_sound_");
+    std::filesystem::create_directory_symlink(std::string(QIV_BUILD_DIR) + "/data", folder.path + "/data");
+    ProgramRun run = runProgram({"dw", "--run", "--windowed", "--size", "640x360", "--frames", "1"}, env,
+                                folder.path, 0);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("audio device"), std::string::npos) << run.err;
+    std::vector<std::string> live = unattended;
+    live.insert(live.end(), {"--at", "33.2"});  // plays to its end by itself
+    run = runProgram(live, env, folder.path, 0);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("qiv: no audio device ("), std::string::npos) << run.err;
+}
+
 TEST(Program, ListsTheModesNumberedAsModeTakesThem) {
     // Without a display: the common sizes, for windowed runs, from 0.
     ProgramRun run = runProgram({"--list-modes"}, headless, QIV_BUILD_DIR, 0);
