@@ -149,7 +149,8 @@ static constexpr CommandLineOption optionTable[] = {
              "driver, where nobody could answer it)",
      .apply = setField<&CommandLine::run, 1>},
     {.name = "--at", .value = "T", .section = SECTION_SHOW,
-     .help = "start the live show at show time T (in patterns, 0 to 33.25)",
+     .help = "start the live show at show time T (in patterns: the show runs from -0.25, where the music starts, "
+             "to 33.26; its first scene starts at 0)",
      .apply = setShowTime<&CommandLine::atTime, &CommandLine::hasAt>,
      .refusal = "--at needs a show time in patterns, for example 13.25"},
     {.name = "--scale", .value = "S|auto", .section = SECTION_SHOW,
@@ -169,7 +170,8 @@ static constexpr CommandLineOption optionTable[] = {
              "directory (exactly dw, and only as the first argument)",
      .apply = setField<&CommandLine::captureMode, 1>},
     {.name = "--from", .value = "T", .section = SECTION_CAPTURE,
-     .help = "capture from show time T (in patterns, 0 to 33.25)",
+     .help = "capture from show time T (in patterns: from -0.25, frame 0, where the music starts, to 33.26, "
+             "frame 6140; the first 46 frames, before 0, are black)",
      .apply = setShowTime<&CommandLine::fromTime, &CommandLine::hasFrom>,
      .refusal = "--from needs a show time in patterns, for example 13.25"},
     {.name = "--to", .value = "T", .section = SECTION_CAPTURE, .help = "stop before show time T",
@@ -297,7 +299,8 @@ static constexpr ShowKey keyTable[] = {
     {"F12, s", "save the picture as shown, at the window's size, as qiv-t<show time>.png in the working directory "
                "(never over an earlier one)"},
     {"F5", "rebuild every shader program from data/glsl"},
-    {"F1", "show or hide the time overlay: show time with its pattern and row, the scene on screen, frames per "
+    {"F1", "show or hide the time overlay: show time with the music's pattern and row (its pattern k starts at "
+           "show time k - 0.25, where Page Up and Page Down go), the scene on screen, frames per "
            "second, the render scale, the keys, and a seek bar with the scene windows marked (a click seeks "
            "there); never drawn into captures or saved pictures"},
 };

@@ -54,8 +54,11 @@ const char* const overlayKeyLines[2] = {
 };
 
 void formatTimeOverlay(char* out, int size, float t, double fps, bool frozen) {
-    double pattern = std::floor(static_cast<double>(t));
-    int row = static_cast<int>(std::floor((t - pattern) * 64.0));
+    // The music's pattern and row, which the seeking keys go to: the music
+    // runs 0.25 patterns ahead of show time, so its pattern 1 starts at 0.75.
+    double clock = static_cast<double>(t) + 0.25;
+    double pattern = std::floor(clock);
+    int row = static_cast<int>(std::floor((clock - pattern) * 64.0));
     std::snprintf(out, static_cast<size_t>(size), "t %.3f  pattern %d row %d  %s  %.0f fps%s",
                   static_cast<double>(t), static_cast<int>(pattern), row, sceneName(mainSceneAt(t).scene), fps,
                   frozen ? "  paused" : "");

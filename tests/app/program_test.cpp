@@ -133,6 +133,23 @@ TEST(Program, BadCommandLineIsRefusedBeforeAnythingOpens) {
     }
 }
 
+TEST(Program, AStartOutsideTheShowIsRefusedAsACaptureRangeIs) {
+    struct Case {
+        const char* at;
+        const char* says;
+    } cases[] = {{"40", "qiv: --at 40: the show ends at 33.26\n"},
+                 {"33.265", "qiv: --at 33.265: the show ends at 33.2642\n"},
+                 {"-1", "qiv: --at -1: the show starts at -0.25\n"},
+                 {"-0.26", "qiv: --at -0.26: the show starts at -0.25\n"}};
+    for (const Case& c : cases) {
+        std::vector<std::string> args = unattended;
+        args.insert(args.end(), {"--at", c.at});
+        ProgramRun run = runProgram(args, headless, QIV_BUILD_DIR, 0, 20000);
+        EXPECT_EQ(run.status, 2) << c.at;
+        EXPECT_EQ(run.err, c.says);
+    }
+}
+
 TEST(Program, WithoutADisplayTheDialogIsNotWaitedForTheRunStartsAsWithRun) {
     // The offscreen driver shows no dialog: a capture without --run starts
     // at once, and the choices --run would refuse are refused the same way.
