@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/capture_window.h"
 #include "app/command_line.h"
 #include "app/live_frame.h"
 #include "app/settings_dialog.h"
@@ -201,6 +202,7 @@ int runQiv(int argc, char** argv) {
         startColdFrame();                         // no jump from t = 0 on the first frame
     }
     if (storyboardPath) beginStoryboard();
+    captureWindowWatched = captureMode && platformShowsWindows();
     if (!captureMode) {
         watchShaders = commandLine.watch != 0;
         beginLiveWindow();
@@ -216,8 +218,7 @@ int runQiv(int argc, char** argv) {
             continue;
         }
         if (captureMode) {
-            runCaptureFrame();
-            presentFrame();
+            runCaptureTurn();  // the next frame, or the window while paused
             continue;
         }
         prepareLiveFrame();

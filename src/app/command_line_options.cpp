@@ -286,12 +286,14 @@ const std::span<const CommandForm> commandForms = formTable;
 
 static constexpr ShowKey keyTable[] = {
     {"Esc, q", "quit"},
-    {"Pause, Space", "freeze the clock on the current moment; press again to go on"},
+    {"Pause, Space", "freeze the clock on the current moment; press again to go on (a capture in a window is "
+                     "held: no frame is drawn or written until pressed again)"},
     {"Page Up, Page Down, Up, Down",
-     "to the previous / next pattern boundary of the music; while frozen, step a quarter row back / forward"},
+     "to the previous / next pattern boundary of the music; while frozen, step a quarter row back / forward "
+     "(nothing in a capture)"},
     {"Left, Right",
      "to the previous / next bar (a quarter pattern) boundary of the music; while frozen, step a row back / "
-     "forward"},
+     "forward (nothing in a capture)"},
     {"Home", "back to the start"},
     {"f, F11, Alt+Enter", "full screen at the desktop's size, or back to the window"},
     {"m", "mute or unmute"},

@@ -14,6 +14,7 @@
 #include <stb/stb_easy_font.h>
 #pragma GCC diagnostic pop
 
+#include "app/capture_window.h"
 #include "app/live_frame.h"
 #include "app/player_keys.h"
 #include "capture/capture.h"
@@ -142,7 +143,7 @@ static void drawTextBox(float x, float y, const char* const* lines, int count, i
 
 static void drawInfoBox() {
     char line[200];
-    formatTimeOverlay(line, sizeof line, previousPatternTime, shownRate, frozenTime != 0.0f);
+    formatTimeOverlay(line, sizeof line, previousPatternTime, shownRate, frozenTime != 0.0f || capturePaused);
     if (!captureMode && (renderScaleAuto || renderScale != 1.0f)) {
         size_t used = std::strlen(line);
         std::snprintf(line + used, sizeof line - used, "  scale %.2f%s", static_cast<double>(renderScale),
@@ -221,8 +222,8 @@ static bool anyShaderLog() {
     return false;
 }
 
-void drawTimeOverlay() {
-    countFrame();
+void drawTimeOverlay(bool countsFrame) {
+    if (countsFrame) countFrame();
     bool noticeShown = notice[0] && platformTicksMicroseconds() <= noticeUntilUs;
     bool logs = anyShaderLog();
     if (!timeOverlayShown && !noticeShown && !logs) return;

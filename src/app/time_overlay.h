@@ -32,6 +32,7 @@ void showOverlayNotice(const char* text, bool error = false);
 // of the soundtrack, whichever comes first.
 float seekBarEndClock();
 
-// Counts the frame for the rate and draws what is to be shown into the
-// window (windowWidth x windowHeight). Leaves the GL state as it found it.
-void drawTimeOverlay();
+// Counts the frame for the rate (unless it is a held picture shown again)
+// and draws what is to be shown into the window (windowWidth x windowHeight,
+// or the capture's frame size). Leaves the GL state as it found it.
+void drawTimeOverlay(bool countsFrame = true);
