@@ -187,6 +187,10 @@ int runQiv(int argc, char** argv) {
         shutdownPlatform();
         return failCommandLine(reason);
     }
+    if (commandLine.check) {  // everything a run refuses before building has passed
+        shutdownPlatform();
+        return 0;
+    }
 
     creationStepHook = loadingBarStep;
     runStartup();

@@ -234,6 +234,11 @@ static constexpr CommandLineOption optionTable[] = {
              "(display, size, colour depth, refresh rate); without a display, SDL_VIDEODRIVER=offscreen lists the "
              "sizes a capture can take",
      .apply = setField<&CommandLine::listModes, 1>},
+    {.name = "--check", .section = SECTION_INFORMATION,
+     .help = "check the command line as a run would (the options, the range, the display mode, the output file "
+             "and the encoder), then exit without building or rendering anything: status 0 when the run would "
+             "start",
+     .apply = setField<&CommandLine::check, 1>},
     {.name = "--help", .alias = "-h", .section = SECTION_INFORMATION, .help = "print the options and keys and exit",
      .apply = setField<&CommandLine::help, 1>},
     {.name = "--version", .section = SECTION_INFORMATION, .help = "print the version and exit",

@@ -1,6 +1,7 @@
 // Frame capture into BMP files, and the progress of a capture run.
 #include "capture/capture.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,20 +136,25 @@ static int writeFrameFile(const char* name, const unsigned char* bytes, std::siz
     return error;
 }
 
+// Tried for real rather than with access(), which lets root write anywhere
+// (/proc included) and knows nothing of read-only file systems: an existing
+// file is opened for writing without being changed, a new one created and
+// removed again.
 int outputFileError(const char* path) {
     struct stat st;
     if (stat(path, &st) == 0) {
         if (S_ISDIR(st.st_mode)) return EISDIR;
-        return access(path, W_OK) == 0 ? 0 : errno;
+        int fd = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) return errno;
+        close(fd);
+        return 0;
     }
     if (errno != ENOENT) return errno;
-    const char* slash = std::strrchr(path, '/');
-    char folder[PATH_MAX];
-    if (!slash)
-        std::snprintf(folder, sizeof folder, ".");
-    else
-        std::snprintf(folder, sizeof folder, "%.*s", slash == path ? 1 : static_cast<int>(slash - path), path);
-    return access(folder, W_OK | X_OK) == 0 ? 0 : errno;
+    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return errno;
+    close(fd);
+    unlink(path);
+    return 0;
 }
 
 bool claimCaptureOutput(int lastFrame, char* reason, int reasonSize) {

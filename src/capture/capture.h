@@ -58,7 +58,8 @@ void captureFrame();
 void finishCapture();
 
 // Whether a file can be created, or overwritten, at `path`: 0, or the errno
-// that writing it would meet (EISDIR for a folder).
+// that writing it would meet (EISDIR for a folder). Tried: an existing file
+// is opened for writing (unchanged), a new one created and removed.
 int outputFileError(const char* path);
 
 // After a capture that stopped before the end of its range (Ctrl+C,

@@ -183,6 +183,19 @@ TEST(Program, OnlyTheLiveShowSaysThatItHasNoSound) {
     EXPECT_NE(run.err.find("qiv: no audio device ("), std::string::npos) << run.err;
 }
 
+TEST(Program, CheckRefusesWhatARunWouldAndOtherwiseEndsBeforeBuilding) {
+    WorkFolder folder("qiv_check_");
+    ProgramRun run = runProgram({"dw", "--run", "--windowed", "--size", "640x360", "--video", "show.mp4", "--check"},
+                                headless, folder.path, 0, 20000);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path)) << "the test file was left";
+    run = runProgram({"dw", "--run", "--windowed", "--size", "640x360", "--from", "40", "--check"}, headless,
+                     folder.path, 0, 20000);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_EQ(run.err, "qiv: --from 40: the show ends at 33.26\n");
+}
+
 TEST(Program, ListsTheModesNumberedAsModeTakesThem) {
     // Without a display: the common sizes, for windowed runs, from 0.
     ProgramRun run = runProgram({"--list-modes"}, headless, QIV_BUILD_DIR, 0);

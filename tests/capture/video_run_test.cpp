@@ -130,6 +130,9 @@ TEST(VideoRun, EncoderFailuresEndTheRunWithTheirReason) {
         {"no_folder", "exit 0", {"--video", "nowhere/part.mp4"},
          {"qiv: cannot write nowhere/part.mp4: No such file or directory"}},
         {"folder", "exit 0", {"--video", "data"}, {"qiv: cannot write data: Is a directory"}},
+        // A folder that takes no new file even for root (which passes every
+        // permission check): refused before the first frame too.
+        {"proc", "exit 0", {"--video", "/proc/qiv-video-test.mp4"}, {"qiv: cannot write /proc/qiv-video-test.mp4: "}},
         // Dies on the first frame (our writes then meet a closed pipe).
         {"dies", "head -c 1000 >/dev/null; echo 'fake encoder: out of cheese' >&2; exit 3",
          {"--video", "part.mp4"},
