@@ -193,7 +193,8 @@ static constexpr CommandLineOption optionTable[] = {
      .apply = [](CommandLine* l, const char* v) { return *(l->videoPath = v) != 0; },
      .refusal = "--video needs a file name, for example show.mp4", .completion = "<file:mp4>"},
     {.name = "--crf", .value = "N", .section = SECTION_VIDEO,
-     .help = "the video's quality from 0 (lossless) to 51; 18 by default",
+     .help = "the video's quality from 0 (lossless) to 51; 18 by default (0 writes H.264's High 4:4:4 "
+             "Predictive profile, which many browsers and players cannot decode)",
      .apply = [](CommandLine* l, const char* v) { return parseCount(v, &l->crf) && l->crf <= 51; },
      .refusal = "--crf needs a quality from 0 (lossless) to 51"},
     {.name = "--no-audio", .section = SECTION_VIDEO, .help = "the picture only",

@@ -36,6 +36,7 @@ struct VideoEncoder {
     std::FILE* errors;  // its standard error, kept to tell why it stopped
     int firstFrame;
     int frames;       // pictures sent
+    int plannedFrames = 0;  // the pictures the sound was cut for
 };
 static VideoEncoder encoder = {false, false, -1, -1, nullptr, 0, 0};
 
@@ -163,7 +164,7 @@ static int startEncoder(int width, int height, int firstFrame) {
         std::fclose(errors);
         return error;
     }
-    encoder = VideoEncoder{true, false, pid, fds[1], errors, firstFrame, 0};
+    encoder = VideoEncoder{true, false, pid, fds[1], errors, firstFrame, 0, frameCount};
     return 0;
 }
 
@@ -306,6 +307,50 @@ bool writeVideoFrame(unsigned char* pixels, int width, int height, int frame) {
     return true;
 }
 
+// An interrupted run sent fewer pictures than the sound was cut for, and the
+// encoder then ends the sound at the first whole block of it past the last
+// picture (up to 23 ms later). The file is made again with the sound cut at
+// its last picture, as a whole run of those frames cuts it: the picture
+// copied, the sound from the soundtrack, under a temporary name of this
+// run's that then replaces the file. When that fails the file stays as it was.
+static void cutSoundToThePictures() {
+    std::string temporary = std::string(videoPath) + ".qiv-" + std::to_string(getpid()) + ".mp4";
+    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    close(fd);
+    char start[32], end[32];
+    std::snprintf(start, sizeof start, "%.3f", encoder.firstFrame * frameSeconds);
+    std::snprintf(end, sizeof end, "%.3f", (encoder.firstFrame + encoder.frames) * frameSeconds);
+    std::vector<std::string> args = {encoderProgram, "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
+                                     "-i", std::string("file:") + videoPath,
+                                     "-i", std::string("file:") + videoSoundPath,
+                                     "-map", "0:v", "-map", "1:a", "-c:v", "copy",
+                                     "-af", std::string("asetpts=N/SR/TB,atrim=start=") + start + ":end=" + end +
+                                                ",asetpts=PTS-STARTPTS",
+                                     "-c:a", "aac", "-b:a", "192k", "-f", "mp4", "file:" + temporary};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setpgroup(&attr, 0);  // out of reach of a second Ctrl+C, as the encoder
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    pid_t pid = -1;
+    int status = 1;
+    if (posix_spawnp(&pid, encoderProgram, &actions, &attr, argv.data(), environ) == 0)
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    bool made = WIFEXITED(status) && WEXITSTATUS(status) == 0 && playableMp4(temporary.c_str());
+    if (!made || std::rename(temporary.c_str(), videoPath) != 0) std::remove(temporary.c_str());
+}
+
+
 bool finishVideo() {
     if (!encoder.started) {
         if (!encoder.stopped) warningf("no frame was rendered, so %s was not written", videoPath);
@@ -314,6 +359,7 @@ bool finishVideo() {
     if (encoder.stopped) return false;  // already reported
     int status = stopEncoder();
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        if (videoSoundPath && encoder.frames < encoder.plannedFrames) cutSoundToThePictures();
         if (!captureQuiet)
             std::fprintf(stderr, "qiv: wrote %s: %d frames from frame %d, %.1f MB\n", videoPath, encoder.frames,
                          encoder.firstFrame, static_cast<double>(videoBytesWritten()) / 1e6);

@@ -8,7 +8,7 @@
 //
 // An interrupted run (Ctrl+C, SIGTERM, closing the window) ends the
 // encoder's input, and the encoder finishes a playable file of the frames
-// so far. When the encoder fails, what it left is removed unless it is a
+// so far, whose sound is then cut at the last frame. When the encoder fails, what it left is removed unless it is a
 // playable mp4. The encoder runs in its own process group, so a Ctrl+C at the
 // terminal reaches only this program.
 

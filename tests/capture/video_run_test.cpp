@@ -4,8 +4,10 @@
 // failure (no encoder, an unwritable file, an encoder that dies) ends with
 // a clear message and status 1.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -89,11 +91,12 @@ TEST(VideoRun, LosslessVideoHoldsTheCaptureFramesUpright) {
 
 TEST(VideoRun, InterruptedRunLeavesAPlayableVideoOfItsFramesAndFails) {
     // SIGTERM part-way (once the encoder has its first frames): the encoder's
-    // input ends and it finishes the file; the run says so and fails, as the
-    // video is shorter than asked for.
+    // input ends and it finishes the file, whose sound ends with its last
+    // picture; the run says so and fails, as the video is shorter than asked
+    // for.
     std::string dir = captureFolder("qiv_video_interrupted");
-    ProgramRun run = runProgram(captureArgs({"--to", "20", "--video", "part.mp4", "--no-audio"}),
-                                headlessEnvironment, dir, 2000, 120000, dir + "/part.mp4");
+    ProgramRun run = runProgram(captureArgs({"--to", "20", "--video", "part.mp4"}), headlessEnvironment, dir, 2000,
+                                120000, dir + "/part.mp4");
     EXPECT_TRUE(run.aliveWhenSignalled);
     EXPECT_EQ(run.status, 1) << run.err;
     std::string frames = probeStream(dir + "/part.mp4", "v:0", "nb_frames");
@@ -107,6 +110,11 @@ TEST(VideoRun, InterruptedRunLeavesAPlayableVideoOfItsFramesAndFails) {
         << run.err;
     EXPECT_EQ(m[2].str(), frames);
     EXPECT_EQ(std::stoi(m[1].str()) + 1, std::stoi(frames)) << "the range starts at frame 0";
+    EXPECT_EQ(probeStream(dir + "/part.mp4", "a:0", "duration"), probeStream(dir + "/part.mp4", "v:0", "duration"));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"data", "part.mp4"})) << "the temporary file was left";
     std::filesystem::remove_all(dir);
 }
 
