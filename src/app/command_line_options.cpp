@@ -1,5 +1,7 @@
 // The list of options, the forms of the command and the keys, and the help
 // text made from them.
+#include <strings.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -70,6 +72,12 @@ static bool parseScale(const char* text, float* value) {
     if (!*text || *end != 0 || !(v >= 0.25 && v <= 1.0)) return false;
     *value = static_cast<float>(v);
     return true;
+}
+
+// A file name ending in ".png" (any case): the storyboard writes PNG data.
+static bool pngFileName(const char* text) {
+    size_t length = std::strlen(text);
+    return length > 4 && strcasecmp(text + length - 4, ".png") == 0;
 }
 
 static bool parseAspect(const char* text, int* index) {
@@ -202,10 +210,12 @@ static constexpr CommandLineOption optionTable[] = {
 
     // Storyboard.
     {.name = "--storyboard", .value = "FILE", .section = SECTION_STORYBOARD,
-     .help = "render one frame from the middle of every scene and write them as one labelled PNG picture to FILE "
+     .help = "render one frame of every scene window (the middle one, unless a frame near it shows clearly more) "
+             "and write them as one labelled PNG picture to FILE (a name ending in .png) "
              "(frames of 640x360 unless --size or --mode says), with no window and no sound",
-     .apply = [](CommandLine* l, const char* v) { return *(l->storyboardPath = v) != 0; },
-     .refusal = "--storyboard needs a file name, for example storyboard.png", .completion = "<file:png>"},
+     .apply = [](CommandLine* l, const char* v) { return pngFileName(l->storyboardPath = v); },
+     .refusal = "--storyboard needs a file name ending in .png (it writes a PNG picture), for example storyboard.png",
+     .completion = "<file:png>"},
 
     // Benchmarking.
     {.name = "--bench-floor", .value = "all|alternate|flat-relief", .section = SECTION_BENCHMARK,
