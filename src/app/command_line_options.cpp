@@ -150,7 +150,9 @@ static constexpr CommandLineOption optionTable[] = {
      .apply = setField<&CommandLine::fullscreen, 1>},
     {.name = "--loop", .section = SECTION_SHOW, .help = "loop the soundtrack",
      .apply = setField<&CommandLine::loop, 1>},
-    {.name = "--aa", .section = SECTION_SHOW, .help = "4-sample anti-aliasing",
+    {.name = "--aa", .section = SECTION_SHOW,
+     .help = "anti-aliasing, live and in captures: the scenes drawn with 4 samples a pixel, each shaded, so edges "
+             "and surfaces are smoothed (3 to 9 times slower on a software rasteriser)",
      .apply = setField<&CommandLine::antiAlias, 1>},
     {.name = "--run", .section = SECTION_SHOW,
      .help = "start at once with these choices, without the dialog (always so on the offscreen or dummy video "
