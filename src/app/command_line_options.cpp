@@ -160,7 +160,7 @@ static constexpr CommandLineOption optionTable[] = {
      .apply = setField<&CommandLine::run, 1>},
     {.name = "--at", .value = "T", .section = SECTION_SHOW,
      .help = "start the live show at show time T (in patterns: the show runs from -0.25, where the music starts, "
-             "to 33.26; its first scene starts at 0)",
+             "to 33.26; its first scene fades in from 0)",
      .apply = setShowTime<&CommandLine::atTime, &CommandLine::hasAt>,
      .refusal = "--at needs a show time in patterns, for example 13.25"},
     {.name = "--scale", .value = "S|auto", .section = SECTION_SHOW,
