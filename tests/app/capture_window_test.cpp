@@ -28,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int firstFrame = 1292;  // the first flare: a bright picture under the overlay's box
+constexpr int firstFrame = 60;  // the fade-in: the overlay's white text would show on its dark picture
 constexpr int frameCount = 6;
 
 void press(PlatformKey key) { showWindowProc(PlatformEvent{EVENT_KEY_DOWN, key}); }
