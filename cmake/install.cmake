@@ -56,6 +56,12 @@ add_custom_target(qiv_dist ALL DEPENDS ${QIV_MANUAL}.gz ${QIV_COMPLETION} ${QIV_
 
 # ---- the installed tree ----------------------------------------------------------
 install(TARGETS qiv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (the package) also drops the compilers' .comment notes,
+# as Debian's own stripping does.
+install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/qiv\" COMMAND_ERROR_IS_FATAL ANY)
+endif()")
 foreach(f ${QIV_ART_FILES})
   get_filename_component(folder ${f} DIRECTORY)
   install(FILES ${QIV_DATA_DIR}/${f} DESTINATION ${QIV_INSTALL_DATA}/${folder})

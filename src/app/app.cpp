@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/capture_window.h"
 #include "app/command_line.h"
 #include "app/live_frame.h"
 #include "app/settings_dialog.h"
@@ -72,6 +73,35 @@ static bool prepareCaptureOutput() {
     return true;
 }
 
+// "qiv: --from 40: the show ends at 33.26": the time of the show's last
+// frame, in two decimals unless they would round up to the time asked for.
+static void sayShowEnds(const char* option, float asked, double end) {
+    int decimals = end + 0.005 >= asked ? 4 : 2;
+    std::fprintf(stderr, "qiv: %s %g: the show ends at %.*f\n", option, static_cast<double>(asked), decimals, end);
+}
+
+// "qiv: --to -0.3: the show starts at -0.25": the time of frame 0.
+static void sayShowStarts(const char* option, float asked) {
+    std::fprintf(stderr, "qiv: %s %g: the show starts at %.2f\n", option, static_cast<double>(asked),
+                 static_cast<double>(captureFrameTime(0, soundtrackTempo)));
+}
+
+// The live show's start (--at) must be a moment of the show, from its
+// first frame to its last: refused before anything is built otherwise.
+static bool checkLiveStart() {
+    if (!commandLine.hasAt) return true;
+    if (commandLine.atTime < captureFrameTime(0, soundtrackTempo)) {
+        sayShowStarts("--at", commandLine.atTime);
+        return false;
+    }
+    double streamMs = soundtrackLengthMilliseconds(soundtrackPath);
+    if (streamMs <= 0.0) return true;  // an unreadable soundtrack is reported later
+    double end = captureFrameTime(lastShowFrame(streamMs, soundtrackTempo), soundtrackTempo);
+    if (commandLine.atTime <= end) return true;
+    sayShowEnds("--at", commandLine.atTime, end);
+    return false;
+}
+
 // A capture range that holds no frame of the show, or a frame list that
 // goes past its end, is refused before anything is built: "--from 40: the
 // show ends at 33.26", status 2.
@@ -87,8 +117,7 @@ static bool checkCaptureRange() {
     }
     if (!commandLine.hasFrom && !commandLine.hasTo) return true;
     if (commandLine.hasTo && captureEndFrame <= 0) {
-        std::fprintf(stderr, "qiv: --to %g: the show starts at %.2f\n", static_cast<double>(commandLine.toTime),
-                     static_cast<double>(captureFrameTime(0, soundtrackTempo)));
+        sayShowStarts("--to", commandLine.toTime);
         return false;
     }
     if (commandLine.hasFrom && commandLine.hasTo && captureEndFrame <= captureFirstFrame) {
@@ -105,11 +134,7 @@ static bool checkCaptureRange() {
     if (!commandLine.hasFrom || streamMs <= 0.0) return true;  // an unreadable soundtrack is reported later
     int last = lastShowFrame(streamMs, soundtrackTempo);
     if (captureFirstFrame <= last) return true;
-    double end = captureFrameTime(last, soundtrackTempo);
-    // Two decimals, unless they would round up to the time asked for.
-    int decimals = end + 0.005 >= commandLine.fromTime ? 4 : 2;
-    std::fprintf(stderr, "qiv: --from %g: the show ends at %.*f\n", static_cast<double>(commandLine.fromTime),
-                 decimals, end);
+    sayShowEnds("--from", commandLine.fromTime, captureFrameTime(last, soundtrackTempo));
     return false;
 }
 
@@ -152,8 +177,11 @@ int runQiv(int argc, char** argv) {
     if (commandLine.frameCount) setCaptureFrameList(commandLine.frames, commandLine.frameCount);
     captureQuiet = commandLine.quiet != 0;
     captureDiscard = commandLine.discard != 0;
-    audioQuiet = commandLine.quiet != 0;
+    // A capture takes its time from the frame numbers, not from a sound
+    // device: without one it has nothing to say about it.
+    audioQuiet = commandLine.quiet || commandLine.captureMode || commandLine.storyboardPath;
     if (captureMode && !checkCaptureRange()) return 2;
+    if (!checkLiveStart()) return 2;
     if (!prepareCaptureOutput()) return 1;
     if (captureMode && !claimCaptureOutput(lastFrameOfRange(), reason, sizeof reason)) {
         std::fprintf(stderr, "qiv: %s\n", reason);
@@ -161,12 +189,17 @@ int runQiv(int argc, char** argv) {
     }
 
     if (!initPlatformVideo()) {
-        std::fprintf(stderr,
-                     "qiv: needs a display (%s).\n"
-                     "To render frames without one: SDL_VIDEODRIVER=offscreen qiv dw --run --windowed --size 1280x720\n",
-                     platformVideoError());
+        std::fprintf(stderr, "qiv: needs a display (%s).\n%s\n", platformVideoError(),
+                     commandLine.listModes
+                         ? "To list the sizes a capture can take without one: SDL_VIDEODRIVER=offscreen qiv --list-modes"
+                         : "To render frames without one: SDL_VIDEODRIVER=offscreen qiv dw --run --windowed --size "
+                           "1280x720");
         return 1;
     }
+    // Where nothing is shown (the offscreen or dummy driver) nobody could
+    // answer the dialog: the run starts as with --run, from the same choices
+    // the dialog would preselect.
+    if (!platformShowsWindows()) commandLine.run = 1;
     initSettingsDialog(&settingsDialog);
     if (commandLine.listModes) {
         printModeList(&settingsDialog);
@@ -176,6 +209,10 @@ int runQiv(int argc, char** argv) {
     if (!applyCommandLinePresets(&commandLine, &settingsDialog, reason, sizeof reason)) {
         shutdownPlatform();
         return failCommandLine(reason);
+    }
+    if (commandLine.check) {  // everything a run refuses before building has passed
+        shutdownPlatform();
+        return 0;
     }
 
     creationStepHook = buildStep;
@@ -192,6 +229,7 @@ int runQiv(int argc, char** argv) {
         startColdFrame();                         // no jump from t = 0 on the first frame
     }
     if (storyboardPath) beginStoryboard();
+    captureWindowWatched = captureMode && platformShowsWindows();
     if (!captureMode) {
         watchShaders = commandLine.watch != 0;
         beginLiveWindow();
@@ -207,8 +245,7 @@ int runQiv(int argc, char** argv) {
             continue;
         }
         if (captureMode) {
-            runCaptureFrame();
-            presentFrame();
+            runCaptureTurn();  // the next frame, or the window while paused
             continue;
         }
         prepareLiveFrame();

@@ -20,6 +20,7 @@ struct CommandLine {
     int help = 0;              // --help or -h
     int version = 0;           // --version
     int listModes = 0;         // --list-modes
+    int check = 0;             // --check: refuse what a run would refuse, then exit before building
     // Capture ranges and live start, in show time (patterns).
     int hasFrom = 0, hasTo = 0, hasAt = 0;
     float fromTime = 0.0f;     // --from T: first captured frame at or after T

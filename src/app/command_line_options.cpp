@@ -1,5 +1,7 @@
 // The list of options, the forms of the command and the keys, and the help
 // text made from them.
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -104,6 +106,12 @@ static bool parseScale(const char* text, float* value) {
     return true;
 }
 
+// A file name ending in ".png" (any case): the storyboard writes PNG data.
+static bool pngFileName(const char* text) {
+    size_t length = std::strlen(text);
+    return length > 4 && strcasecmp(text + length - 4, ".png") == 0;
+}
+
 static bool parseAspect(const char* text, int* index) {
     *index = -1;
     for (int k = 0; k < 3; ++k)
@@ -174,12 +182,17 @@ static constexpr CommandLineOption optionTable[] = {
      .apply = setField<&CommandLine::fullscreen, 1>},
     {.name = "--loop", .section = SECTION_SHOW, .help = "loop the soundtrack",
      .apply = setField<&CommandLine::loop, 1>},
-    {.name = "--aa", .section = SECTION_SHOW, .help = "4-sample anti-aliasing",
+    {.name = "--aa", .section = SECTION_SHOW,
+     .help = "anti-aliasing, live and in captures: the scenes drawn with 4 samples a pixel, each shaded, so edges "
+             "and surfaces are smoothed (3 to 9 times slower on a software rasteriser)",
      .apply = setField<&CommandLine::antiAlias, 1>},
-    {.name = "--run", .section = SECTION_SHOW, .help = "start at once with these choices, without the dialog",
+    {.name = "--run", .section = SECTION_SHOW,
+     .help = "start at once with these choices, without the dialog (always so on the offscreen or dummy video "
+             "driver, where nobody could answer it)",
      .apply = setField<&CommandLine::run, 1>},
     {.name = "--at", .value = "T", .section = SECTION_SHOW,
-     .help = "start the live show at show time T (in patterns, 0 to 33.25)",
+     .help = "start the live show at show time T (in patterns: the show runs from -0.25, where the music starts, "
+             "to 33.26; its first scene fades in from 0)",
      .apply = setShowTime<&CommandLine::atTime, &CommandLine::hasAt>,
      .refusal = "--at needs a show time in patterns, for example 13.25"},
     {.name = "--scale", .value = "S|auto", .section = SECTION_SHOW,
@@ -199,7 +212,8 @@ static constexpr CommandLineOption optionTable[] = {
              "directory (exactly dw, and only as the first argument)",
      .apply = setField<&CommandLine::captureMode, 1>},
     {.name = "--from", .value = "T", .section = SECTION_CAPTURE,
-     .help = "capture from show time T (in patterns, 0 to 33.25)",
+     .help = "capture from show time T (in patterns: from -0.25, frame 0, where the music starts, to 33.26, "
+             "frame 6140; the first 46 frames, before 0, are black)",
      .apply = setShowTime<&CommandLine::fromTime, &CommandLine::hasFrom>,
      .refusal = "--from needs a show time in patterns, for example 13.25"},
     {.name = "--to", .value = "T", .section = SECTION_CAPTURE, .help = "stop before show time T",
@@ -221,7 +235,8 @@ static constexpr CommandLineOption optionTable[] = {
      .apply = [](CommandLine* l, const char* v) { return *(l->videoPath = v) != 0; },
      .refusal = "--video needs a file name, for example show.mp4", .completion = "<file:mp4>"},
     {.name = "--crf", .value = "N", .section = SECTION_VIDEO,
-     .help = "the video's quality from 0 (lossless) to 51; 18 by default",
+     .help = "the video's quality from 0 (lossless) to 51; 18 by default (0 writes H.264's High 4:4:4 "
+             "Predictive profile, which many browsers and players cannot decode)",
      .apply = [](CommandLine* l, const char* v) { return parseCount(v, &l->crf) && l->crf <= 51; },
      .refusal = "--crf needs a quality from 0 (lossless) to 51"},
     {.name = "--no-audio", .section = SECTION_VIDEO, .help = "the picture only",
@@ -229,10 +244,12 @@ static constexpr CommandLineOption optionTable[] = {
 
     // Storyboard.
     {.name = "--storyboard", .value = "FILE", .section = SECTION_STORYBOARD,
-     .help = "render one frame from the middle of every scene and write them as one labelled PNG picture to FILE "
+     .help = "render one frame of every scene window (the middle one, unless a frame near it shows clearly more) "
+             "and write them as one labelled PNG picture to FILE (a name ending in .png) "
              "(frames of 640x360 unless --size or --mode says), with no window and no sound",
-     .apply = [](CommandLine* l, const char* v) { return *(l->storyboardPath = v) != 0; },
-     .refusal = "--storyboard needs a file name, for example storyboard.png", .completion = "<file:png>"},
+     .apply = [](CommandLine* l, const char* v) { return pngFileName(l->storyboardPath = v); },
+     .refusal = "--storyboard needs a file name ending in .png (it writes a PNG picture), for example storyboard.png",
+     .completion = "<file:png>"},
 
     // Benchmarking.
     {.name = "--bench-floor", .value = "all|alternate|flat-relief", .section = SECTION_BENCHMARK,
@@ -257,8 +274,16 @@ static constexpr CommandLineOption optionTable[] = {
      .refusal = "--soak-log needs a file name, for example soak.log", .completion = "<file>"},
 
     // Information.
-    {.name = "--list-modes", .section = SECTION_INFORMATION, .help = "print the numbered display-mode list and exit",
+    {.name = "--list-modes", .section = SECTION_INFORMATION,
+     .help = "print the display modes and exit, each numbered as --mode takes it, then as the dialog lists it "
+             "(display, size, colour depth, refresh rate); without a display, SDL_VIDEODRIVER=offscreen lists the "
+             "sizes a capture can take",
      .apply = setField<&CommandLine::listModes, 1>},
+    {.name = "--check", .section = SECTION_INFORMATION,
+     .help = "check the command line as a run would (the options, the range, the display mode, the output file "
+             "and the encoder), then exit without building or rendering anything: status 0 when the run would "
+             "start",
+     .apply = setField<&CommandLine::check, 1>},
     {.name = "--help", .alias = "-h", .section = SECTION_INFORMATION, .help = "print the options and keys and exit",
      .apply = setField<&CommandLine::help, 1>},
     {.name = "--version", .section = SECTION_INFORMATION, .help = "print the version and exit",
@@ -311,12 +336,14 @@ const std::span<const CommandForm> commandForms = formTable;
 
 static constexpr ShowKey keyTable[] = {
     {"Esc, q", "quit"},
-    {"Pause, Space", "freeze the clock on the current moment; press again to go on"},
+    {"Pause, Space", "freeze the clock on the current moment; press again to go on (a capture in a window is "
+                     "held: no frame is drawn or written until pressed again)"},
     {"Page Up, Page Down, Up, Down",
-     "to the previous / next pattern boundary of the music; while frozen, step a quarter row back / forward"},
+     "to the previous / next pattern boundary of the music; while frozen, step a quarter row back / forward "
+     "(nothing in a capture)"},
     {"Left, Right",
      "to the previous / next bar (a quarter pattern) boundary of the music; while frozen, step a row back / "
-     "forward"},
+     "forward (nothing in a capture)"},
     {"Home", "back to the start"},
     {"f, F11, Alt+Enter", "full screen at the desktop's size, or back to the window"},
     {"m", "mute or unmute"},
@@ -324,7 +351,8 @@ static constexpr ShowKey keyTable[] = {
     {"F12, s", "save the picture as shown, at the window's size, as qiv-t<show time>.png in the working directory "
                "(never over an earlier one)"},
     {"F5", "rebuild every shader program from data/glsl"},
-    {"F1", "show or hide the time overlay: show time with its pattern and row, the scene on screen, frames per "
+    {"F1", "show or hide the time overlay: show time with the music's pattern and row (its pattern k starts at "
+           "show time k - 0.25, where Page Up and Page Down go), the scene on screen, frames per "
            "second, the render scale, the keys, and a seek bar with the scene windows marked (a click seeks "
            "there); never drawn into captures or saved pictures"},
 };

@@ -91,16 +91,14 @@ void prepareLiveFrame() {
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, currentRenderTarget()->framebuffer);
 }
 
-// The frame's picture area drawn bilinearly into the window's.
-static void scaleFrameUp() {
-    Viewport from = pictureViewport(screenWidth, screenHeight);
-    Viewport to = pictureViewport(windowWidth, windowHeight);
+void drawPictureIntoWindow(unsigned texture, float s0, float t0, float s1, float t1, int width, int height,
+                           Viewport to) {
     // The window first: the pushed colour-buffer state holds the draw buffer
     // of the framebuffer bound, and the frame's (its colour attachment)
     // popped onto the window's is an error on every frame.
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glViewport(0, 0, windowWidth, windowHeight);
+    glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -121,12 +119,10 @@ static void scaleFrameUp() {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glActiveTextureARB(GL_TEXTURE0_ARB);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, frameTarget->colorTexture);
+    glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    float s0 = static_cast<float>(from.x) / screenWidth, s1 = static_cast<float>(from.x + from.width) / screenWidth;
-    float t0 = static_cast<float>(from.y) / screenHeight, t1 = static_cast<float>(from.y + from.height) / screenHeight;
     glBegin(GL_QUADS);
     glTexCoord2f(s0, t0);
     glVertex2f(-1.0f, -1.0f);
@@ -146,6 +142,15 @@ static void scaleFrameUp() {
     }
     glUseProgramObjectARB(program);
     glPopAttrib();
+}
+
+// The frame's picture area drawn bilinearly into the window's.
+static void scaleFrameUp() {
+    Viewport from = pictureViewport(screenWidth, screenHeight);
+    Viewport to = pictureViewport(windowWidth, windowHeight);
+    float s0 = static_cast<float>(from.x) / screenWidth, s1 = static_cast<float>(from.x + from.width) / screenWidth;
+    float t0 = static_cast<float>(from.y) / screenHeight, t1 = static_cast<float>(from.y + from.height) / screenHeight;
+    drawPictureIntoWindow(frameTarget->colorTexture, s0, t0, s1, t1, windowWidth, windowHeight, to);
 }
 
 void finishLiveFrame() {

@@ -6,6 +6,7 @@
 // live run: the render-scale controller, the picture saved by F12 and the
 // shader watch. Captures use none of this: they draw at their own size.
 #include "app/render_scale.h"
+#include "gl/render_target.h"
 
 // ---- module state ---------------------------------------------------------
 extern float renderScale;        // the scale the frame is drawn at
@@ -34,6 +35,12 @@ void finishLiveFrame();
 // After the frame is presented: its wall time feeds the auto scale (not
 // while frozen, whose clock reading sleeps), and the shader watch runs.
 void endLiveFrame();
+
+// Draws part s0..s1, t0..t1 of `texture` bilinearly into the viewport `to`
+// of the window (width x height pixels, the rest cleared to black), leaving
+// the GL state as it found it and the window bound.
+void drawPictureIntoWindow(unsigned texture, float s0, float t0, float s1, float t1, int width, int height,
+                           Viewport to);
 
 // The frame size for a window of width x height at `scale` (at least 2 x 2).
 void liveFrameSize(int width, int height, float scale, int* frameWidth, int* frameHeight);

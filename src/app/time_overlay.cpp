@@ -14,6 +14,7 @@
 #include <stb/stb_easy_font.h>
 #pragma GCC diagnostic pop
 
+#include "app/capture_window.h"
 #include "app/live_frame.h"
 #include "app/player_keys.h"
 #include "capture/capture.h"
@@ -54,8 +55,11 @@ const char* const overlayKeyLines[2] = {
 };
 
 void formatTimeOverlay(char* out, int size, float t, double fps, bool frozen) {
-    double pattern = std::floor(static_cast<double>(t));
-    int row = static_cast<int>(std::floor((t - pattern) * 64.0));
+    // The music's pattern and row, which the seeking keys go to: the music
+    // runs 0.25 patterns ahead of show time, so its pattern 1 starts at 0.75.
+    double clock = static_cast<double>(t) + 0.25;
+    double pattern = std::floor(clock);
+    int row = static_cast<int>(std::floor((clock - pattern) * 64.0));
     std::snprintf(out, static_cast<size_t>(size), "t %.3f  pattern %d row %d  %s  %.0f fps%s",
                   static_cast<double>(t), static_cast<int>(pattern), row, sceneName(mainSceneAt(t).scene), fps,
                   frozen ? "  paused" : "");
@@ -139,7 +143,7 @@ static void drawTextBox(float x, float y, const char* const* lines, int count, i
 
 static void drawInfoBox() {
     char line[200];
-    formatTimeOverlay(line, sizeof line, previousPatternTime, shownRate, frozenTime != 0.0f);
+    formatTimeOverlay(line, sizeof line, previousPatternTime, shownRate, frozenTime != 0.0f || capturePaused);
     if (!captureMode && (renderScaleAuto || renderScale != 1.0f)) {
         size_t used = std::strlen(line);
         std::snprintf(line + used, sizeof line - used, "  scale %.2f%s", static_cast<double>(renderScale),
@@ -218,8 +222,8 @@ static bool anyShaderLog() {
     return false;
 }
 
-void drawTimeOverlay() {
-    countFrame();
+void drawTimeOverlay(bool countsFrame) {
+    if (countsFrame) countFrame();
     bool noticeShown = notice[0] && platformTicksMicroseconds() <= noticeUntilUs;
     bool logs = anyShaderLog();
     if (!timeOverlayShown && !noticeShown && !logs) return;

@@ -12,8 +12,10 @@
 // ---- module state ---------------------------------------------------------
 extern bool timeOverlayShown;
 
-// The overlay's line for the frame at pattern time t (the row counts 64 to
-// the pattern) shown at `fps` frames per second; "paused" while frozen.
+// The overlay's line for the frame at show time t shown at `fps` frames per
+// second: the time, the music's pattern and row (64 to the pattern; the
+// music's pattern k starts at show time k - 0.25, where Page Up and Page
+// Down go), the scene; "paused" while frozen.
 void formatTimeOverlay(char* out, int size, float t, double fps, bool frozen);
 
 // The lines below it: the keys.
@@ -30,6 +32,7 @@ void showOverlayNotice(const char* text, bool error = false);
 // of the soundtrack, whichever comes first.
 float seekBarEndClock();
 
-// Counts the frame for the rate and draws what is to be shown into the
-// window (windowWidth x windowHeight). Leaves the GL state as it found it.
-void drawTimeOverlay();
+// Counts the frame for the rate (unless it is a held picture shown again)
+// and draws what is to be shown into the window (windowWidth x windowHeight,
+// or the capture's frame size). Leaves the GL state as it found it.
+void drawTimeOverlay(bool countsFrame = true);

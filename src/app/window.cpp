@@ -69,7 +69,7 @@ int openShowWindow(int fullscreenFlag, int depthBits, const char* title, int, in
                       displayModeIndex);
         return 0;
     }
-    GlRequest request = {24, 8, depthBits, 0, multisample ? 4 : 0};
+    GlRequest request = {24, 8, depthBits, 0, multisample ? antiAliasSamples : 0};
     showWindow = openGlWindow(title, screenWidth, screenHeight, fullscreenFlag != 0, true, mode, request);
     frameWindow = showWindow;
     if (showWindow) return 1;

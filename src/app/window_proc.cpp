@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/app.h"
+#include "app/capture_window.h"
 #include "app/live_frame.h"
 #include "app/player_keys.h"
 #include "app/time_overlay.h"
@@ -13,10 +14,11 @@
 #include "gl/shader_watch.h"
 #include "music/music.h"
 
-// The Part of the key set a capture keeps: the timing keys, Esc and F1.
-// Changing the window, the sound or the programs would change the frames.
+// The keys a capture keeps: quit, pause (holding the capture) and F1 (the
+// overlay over the window only). Seeking, the window, the sound or the
+// programs would change the frames, which take their time from their numbers.
 static bool allowedInCapture(PlayerActionKind kind) {
-    return kind == PLAYER_QUIT || kind == PLAYER_SEEK || kind == PLAYER_FREEZE || kind == PLAYER_OVERLAY;
+    return kind == PLAYER_QUIT || kind == PLAYER_FREEZE || kind == PLAYER_OVERLAY;
 }
 
 static void noteVolume() {
@@ -42,6 +44,10 @@ static void reloadShaders() {
 
 void applyPlayerAction(const PlayerAction& action) {
     if (captureMode && !allowedInCapture(action.kind)) return;
+    if (captureMode && action.kind == PLAYER_FREEZE) {
+        capturePaused = !capturePaused;
+        return;
+    }
     switch (action.kind) {
         case PLAYER_QUIT: quitRequests += 1; break;
         case PLAYER_SEEK: seekPattern(action.value); break;

@@ -2,7 +2,8 @@
 // The show window's message handling: closing it ends the show; the keys
 // quit, freeze, step, seek and restart the show clock, and (live only)
 // switch full screen, the sound's volume, save pictures and rebuild the
-// shader programs; a click on the overlay's seek bar seeks.
+// shader programs; a click on the overlay's seek bar seeks. A capture keeps
+// only quit, pause (which holds it) and the overlay.
 #include "app/player_keys.h"
 #include "platform/platform.h"
 

@@ -1,6 +1,7 @@
 // Frame capture into BMP files, and the progress of a capture run.
 #include "capture/capture.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,6 +132,10 @@ static int writeFrameFile(const char* name, const unsigned char* bytes, std::siz
     return commitCaptureTemporary(fd, "frame", name, true);
 }
 
+// Tried for real rather than with access(), which lets root write anywhere
+// (/proc included) and knows nothing of read-only file systems: an existing
+// file is opened for writing without being changed, a new one created (with
+// O_EXCL, so it is ours) and removed again.
 bool checkOutputFile(const char* path, char* reason, int reasonSize) {
     std::string folder, name;
     int error = resolveOutputPath(path, &folder, &name);
@@ -139,16 +144,25 @@ bool checkOutputFile(const char* path, char* reason, int reasonSize) {
         std::string entry = folder + "/" + name;
         struct stat st;
         if (stat(entry.c_str(), &st) == 0) {
-            if (S_ISDIR(st.st_mode))
+            if (S_ISDIR(st.st_mode)) {
                 error = EISDIR;
-            else if (!S_ISREG(st.st_mode))
+            } else if (!S_ISREG(st.st_mode)) {
                 why = "not a regular file";
-            else if (access(entry.c_str(), W_OK) != 0)
-                error = errno;
+            } else {
+                int fd = open(entry.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+                if (fd < 0) error = errno;
+                else close(fd);
+            }
         } else if (errno != ENOENT) {
             error = errno;
-        } else if (access(folder.c_str(), W_OK | X_OK) != 0) {
-            error = errno;
+        } else {
+            int fd = open(entry.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            if (fd < 0) {
+                error = errno;
+            } else {
+                close(fd);
+                unlink(entry.c_str());
+            }
         }
     }
     if (!error && !why) return true;

@@ -59,9 +59,11 @@ void captureFrame();
 void finishCapture();
 
 // Whether a file can be written at `path` (its links followed): a new one
-// in a folder we may write, or a regular file we may overwrite (it is
-// replaced by rename, never written in place). False with "cannot write
-// PATH: reason" (a folder, a device, a missing folder) in `reason`.
+// in a folder that takes files, or a regular file we may overwrite (it is
+// replaced by rename, never written in place). Tried for real: an existing
+// file opened for writing (unchanged), a new one created and removed. False
+// with "cannot write PATH: reason" (a folder, a device, a missing folder, a
+// read-only file system) in `reason`.
 bool checkOutputFile(const char* path, char* reason, int reasonSize);
 
 // After a capture that stopped before the end of its range (Ctrl+C,

@@ -26,7 +26,7 @@ static std::string claimedName;      // a file claim's name in the folder
 static bool releaseAtExit = false;   // the atexit hook is registered
 
 static constexpr const char* runPrefix = ".qiv-capture-";
-static constexpr const char* temporaryKinds[] = {"frame", "video", "png"};
+static constexpr const char* temporaryKinds[] = {"frame", "video", "sound", "png"};
 
 // What a lock file holds: one line, "frames FIRST LAST" or "file DEV:INODE
 // NAME" (0:0 while the file does not exist yet).

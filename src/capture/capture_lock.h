@@ -51,7 +51,8 @@ int resolveOutputPath(const char* path, std::string* folder, std::string* name);
 
 // ---- temporary files -----------------------------------------------------
 // "<run name>.<kind>" in the output folder (the claimed one, else the
-// working directory); kinds "frame", "video", "png".
+// working directory); kinds "frame", "video", "sound" (the video with its
+// sound cut again), "png".
 
 // Creates it anew (O_CREAT|O_EXCL|O_NOFOLLOW, relative to the folder's
 // descriptor). A descriptor open for reading and writing, or -errno.

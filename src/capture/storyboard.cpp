@@ -30,11 +30,14 @@ static int panelCount = 0;
 static int panelsTaken = 0;
 static StoryboardLayout layout = {};
 static unsigned char* sheet = nullptr;  // rgb, top row first
+static double bestScores[maxStoryboardPanels];  // how much the panel's frame so far shows
 
 static constexpr int sheetGap = 8;        // pixels around and between the panels
 static constexpr int labelHeight = 34;    // the strip beneath each panel
 static constexpr int nameScale = 2;       // the scene name at twice the font's size
 static constexpr unsigned char backgroundGrey = 22;
+static constexpr double clearlyMore = 1.0;  // bits more than the middle frame for another to be taken
+static constexpr double blinkReach = 0.0625;  // a cut blinks to black this far either side (patterns)
 
 // ---- planning ------------------------------------------------------------------
 
@@ -44,6 +47,24 @@ static bool cutBetween(float t0, float t1) {
     for (float c : cutTimes)
         if (t0 < c && c <= t1) return true;
     return false;
+}
+
+static bool nearCut(double t) {
+    for (float c : cutTimes)
+        if (std::fabs(t - c) < blinkReach) return true;
+    return false;
+}
+
+// The frames at 1/6 to 5/6 of the window, the middle always among them.
+static void planCandidates(StoryboardPanel* p, float tempo) {
+    int span = p->lastFrame - p->firstFrame;
+    p->candidateCount = 0;
+    for (int c = 1; c <= storyboardCandidates; ++c) {
+        int n = p->firstFrame + span * c / (storyboardCandidates + 1);
+        if (n != p->frame && nearCut(captureFrameTime(n, tempo))) continue;
+        if (p->candidateCount > 0 && p->candidates[p->candidateCount - 1] >= n) continue;
+        p->candidates[p->candidateCount++] = n;
+    }
 }
 
 int planStoryboardPanels(int lastFrame, float tempo, StoryboardPanel* out, int capacity) {
@@ -63,8 +84,26 @@ int planStoryboardPanels(int lastFrame, float tempo, StoryboardPanel* out, int c
         out[count++] = StoryboardPanel{n, n, n, c.scene};
         previous = c;
     }
-    for (int k = 0; k < count; ++k) out[k].frame = (out[k].firstFrame + out[k].lastFrame) / 2;
+    for (int k = 0; k < count; ++k) {
+        out[k].frame = (out[k].firstFrame + out[k].lastFrame) / 2;
+        planCandidates(&out[k], tempo);
+    }
     return count;
+}
+
+double storyboardFrameScore(const unsigned char* pixels, int width, int height) {
+    double counts[256] = {};
+    int count = 0;
+    for (int y = 0; y < height; y += 2)
+        for (int x = 0; x < width; x += 2) {
+            const unsigned char* p = pixels + (static_cast<size_t>(y) * width + x) * 3;
+            counts[(114 * p[0] + 587 * p[1] + 299 * p[2]) / 1000] += 1.0;
+            ++count;
+        }
+    double bits = 0.0;
+    for (double c : counts)
+        if (c > 0.0) bits -= c / count * std::log2(c / count);
+    return bits;
 }
 
 StoryboardLayout storyboardLayout(int count, int width, int height) {
@@ -87,16 +126,44 @@ void beginStoryboard() {
     panelCount = planStoryboardPanels(lastCaptureFrame(), bpm, panels, maxStoryboardPanels);
     panelsTaken = 0;
     if (panelCount == 0) return;
-    captureFirstFrame = panels[0].frame;
-    captureEndFrame = panels[panelCount - 1].frame + 1;
+    const StoryboardPanel& last = panels[panelCount - 1];
+    captureFirstFrame = panels[0].candidates[0];
+    captureEndFrame = last.candidates[last.candidateCount - 1] + 1;
+}
+
+// Whether candidate `frame` of panel p, showing `score`, takes the place of
+// the best one so far: the middle frame stays unless another shows clearly
+// more.
+static bool showsMore(const StoryboardPanel& p, int frame, double score, double best, bool first) {
+    int middle = (p.firstFrame + p.lastFrame) / 2;
+    if (first) return true;
+    if (frame == middle) return score + clearlyMore >= best;
+    if (p.frame == middle) return score > best + clearlyMore;
+    return score > best;
 }
 
 // ---- panels --------------------------------------------------------------------
 
 void addStoryboardFrame(const unsigned char* pixels, int width, int height, int frame) {
-    int k = 0;
-    while (k < panelCount && panels[k].frame != frame) ++k;
+    int k = 0, j = 0;
+    for (; k < panelCount; ++k) {
+        for (j = 0; j < panels[k].candidateCount && panels[k].candidates[j] != frame; ++j) {
+        }
+        if (j < panels[k].candidateCount) break;
+    }
     if (k == panelCount) return;
+    StoryboardPanel& panel = panels[k];
+    const bool lastCandidate = j + 1 == panel.candidateCount;
+    // Then the next candidate, of this panel or the next.
+    if (!lastCandidate)
+        captureFirstFrame = panel.candidates[j + 1];
+    else if (k + 1 < panelCount)
+        captureFirstFrame = panels[k + 1].candidates[0];
+    if (lastCandidate) panelsTaken += 1;
+    double score = storyboardFrameScore(pixels, width, height);
+    if (!showsMore(panel, frame, score, bestScores[k], j == 0)) return;
+    bestScores[k] = score;
+    panel.frame = frame;
     if (!sheet) {
         layout = storyboardLayout(panelCount, width, height);
         size_t size = static_cast<size_t>(layout.sheetWidth) * layout.sheetHeight * 3;
@@ -122,8 +189,6 @@ void addStoryboardFrame(const unsigned char* pixels, int width, int height, int 
             }
         }
     }
-    panelsTaken += 1;
-    if (k + 1 < panelCount) captureFirstFrame = panels[k + 1].frame;
 }
 
 // ---- labels and the file ----------------------------------------------------

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,9 +43,11 @@ struct VideoEncoder {
     std::FILE* errors;  // its standard error, kept to tell why it stopped
     int firstFrame;
     int frames;         // pictures sent
+    int plannedFrames;  // the pictures the sound was cut for
 };
-static VideoEncoder encoder = {false, false, -1, -1, -1, nullptr, 0, 0};
+static VideoEncoder encoder = {false, false, -1, -1, -1, nullptr, 0, 0, 0};
 static std::string encoderFile;  // the program found on PATH
+static const char* encoderOutputKind = "video";  // the temporary's kind ("sound" once the sound was cut)
 
 static constexpr const char* encoderProgram = "ffmpeg";
 // The run's temporary video, descriptor 3 of the encoder (reopened by name,
@@ -130,9 +133,10 @@ static std::vector<std::string> videoEncoderArguments(int width, int height, int
 // own process group, so a Ctrl+C at the terminal reaches only us (we then
 // end its input and it finishes the file); death with us, so it never
 // writes on after a kill of this program; default signal handling and no
-// signal blocked; the pipe, /dev/null, its message file and the output as
-// descriptors 0 to 3. An exec failure goes back on `report`.
-[[noreturn]] static void execEncoder(pid_t parent, const int (&fds)[4], int report, char** argv) {
+// signal blocked; `fds` as descriptors 0, 1, ... (the encoder: the pipe,
+// /dev/null, its message file and the output). An exec failure goes back on
+// `report`.
+[[noreturn]] static void execEncoder(pid_t parent, std::span<const int> fds, int report, char** argv) {
     setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
@@ -142,10 +146,13 @@ static std::vector<std::string> videoEncoderArguments(int width, int height, int
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int k = 0; k < 4; ++k) {
-        if (fds[k] != k) dup2(fds[k], k);
-        fcntl(k, F_SETFD, 0);  // kept across exec, also where it already had its number
-    }
+    // Moved out of the way first, so that no source is overwritten by an
+    // earlier one's move into place.
+    int moved[8];
+    const int count = static_cast<int>(std::min<size_t>(fds.size(), 8));
+    for (int k = 0; k < count; ++k) moved[k] = fcntl(fds[k], F_DUPFD, 16);
+    for (int k = 0; k < count; ++k) dup2(moved[k], k);  // dup2 clears close-on-exec: kept across exec
+    for (int k = 0; k < count; ++k) close(moved[k]);
     execve(encoderFile.c_str(), argv, environ);
     int error = errno;
     ssize_t ignored = write(report, &error, sizeof error);
@@ -210,7 +217,7 @@ static int startEncoder(int width, int height, int firstFrame) {
         return error;
     }
     fcntl(input[1], F_SETFL, O_NONBLOCK);  // the writes watch the quit request between tries
-    encoder = VideoEncoder{true, false, pid, input[1], output, errors, firstFrame, 0};
+    encoder = VideoEncoder{true, false, pid, input[1], output, errors, firstFrame, 0, frameCount};
     return 0;
 }
 
@@ -332,7 +339,7 @@ static std::string outputLeftAsItWas() {
 }
 
 static void discardOutput() {
-    if (encoder.outputFd >= 0) discardCaptureTemporary(encoder.outputFd, "video");
+    if (encoder.outputFd >= 0) discardCaptureTemporary(encoder.outputFd, encoderOutputKind);
     encoder.outputFd = -1;
 }
 
@@ -422,6 +429,60 @@ bool writeVideoFrame(unsigned char* pixels, int width, int height, int frame) {
     return true;
 }
 
+// An interrupted run sent fewer pictures than the sound was cut for, and the
+// encoder then ends the sound at the first whole block past the last picture
+// (up to 23 ms later). The video is made again with the sound cut at its
+// last picture, as a whole run of those frames cuts it: the picture copied,
+// the sound from the soundtrack, into a second temporary file of this run,
+// which then takes the first one's place. When that fails the encoder's
+// video stays as it is.
+static void cutSoundToThePictures() {
+    int cut = createCaptureTemporary("sound");
+    if (cut < 0) return;
+    char start[32], end[32];
+    std::snprintf(start, sizeof start, "%.3f", encoder.firstFrame * frameSeconds);
+    std::snprintf(end, sizeof end, "%.3f", (encoder.firstFrame + encoder.frames) * frameSeconds);
+    std::vector<std::string> args = {encoderProgram, "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
+                                     "-i", "file:/proc/self/fd/3", "-i", std::string("file:") + videoSoundPath,
+                                     "-map", "0:v", "-map", "1:a", "-c:v", "copy",
+                                     "-af", std::string("asetpts=N/SR/TB,atrim=start=") + start + ":end=" + end +
+                                                ",asetpts=PTS-STARTPTS",
+                                     "-c:a", "aac", "-b:a", "192k", "-f", "mp4", "file:/proc/self/fd/4"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+    int report[2] = {-1, -1};
+    if (devNull < 0 || pipe2(report, O_CLOEXEC) != 0) {
+        if (devNull >= 0) close(devNull);
+        discardCaptureTemporary(cut, "sound");
+        return;
+    }
+    const int childFds[5] = {devNull, devNull, devNull, encoder.outputFd, cut};
+    pid_t parent = getpid();
+    pid_t pid = fork();
+    if (pid == 0) execEncoder(parent, childFds, report[1], argv.data());
+    if (pid > 0) setpgid(pid, pid);
+    close(report[1]);
+    close(devNull);
+    int status = 1;
+    if (pid > 0) {
+        int execError = 0;
+        while (read(report[0], &execError, sizeof execError) < 0 && errno == EINTR) {
+        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    close(report[0]);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !playableMp4(cut)) {
+        discardCaptureTemporary(cut, "sound");
+        return;
+    }
+    discardOutput();
+    encoder.outputFd = cut;
+    encoderOutputKind = "sound";
+}
+
 bool finishVideo() {
     if (!encoder.started) {
         if (!encoder.stopped) warningf("no frame was rendered, so %s was not written", videoPath);
@@ -446,10 +507,11 @@ bool finishVideo() {
                         ", but what it wrote is not a playable mp4 (no whole index)");
         return false;
     }
+    if (videoSoundPath && encoder.frames < encoder.plannedFrames) cutSoundToThePictures();
     double megabytes = static_cast<double>(videoBytesWritten()) / 1e6;
     // A whole run replaces an earlier file; an interrupted one never does.
     bool whole = captureRangeEnded;
-    int error = commitCaptureTemporary(encoder.outputFd, "video", claimedFileName(), whole);
+    int error = commitCaptureTemporary(encoder.outputFd, encoderOutputKind, claimedFileName(), whole);
     encoder.outputFd = -1;
     if (error == EEXIST) {
         finishCaptureProgress();

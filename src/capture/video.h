@@ -12,11 +12,12 @@
 // run); otherwise it is removed and an earlier file at the path stays as it
 // was. An interrupted run (Ctrl+C, SIGTERM, SIGHUP, closing the window) ends
 // the encoder's input, and the encoder finishes a playable file of the
-// frames so far, which takes the path where no file is (an interrupted run
-// never replaces one). The encoder runs in its own process group, so a
-// Ctrl+C at the terminal reaches only this program, and dies with it; one
-// that stops taking pictures after a stop was asked, or a second stop
-// signal while it finishes, ends it.
+// frames so far, whose sound is then cut at the last frame, and which takes
+// the path where no file is (an interrupted run never replaces one). The
+// encoder runs in its own process group, so a Ctrl+C at the terminal
+// reaches only this program, and dies with it; one that stops taking
+// pictures after a stop was asked, or a second stop signal while it
+// finishes, ends it.
 
 // ---- the video of a capture (set from the command line) -------------------
 extern const char* videoPath;       // --video FILE; null: BMP files

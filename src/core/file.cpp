@@ -36,6 +36,16 @@ static bool isFolder(const char* path) {
 
 static bool underData(const char* path) { return std::strncmp(path, dataPrefix, sizeof dataPrefix - 1) == 0; }
 
+// A folder is the show's data folder only when it holds the soundtrack (or
+// something in its place, which the read then reports): a data/ with other
+// files alone, such as the source tree's shaders, is not one.
+static constexpr char dataMarker[] = "soundtrack.mp3";
+
+static bool isDataFolder(const std::string& folder) {
+    struct stat info;
+    return stat((folder + "/" + dataMarker).c_str(), &info) == 0;
+}
+
 // The folder holding the executable, without a trailing slash; "" when it
 // cannot be found.
 static std::string programFolder() {
@@ -50,11 +60,12 @@ static std::string programFolder() {
     return exe[0] ? exe : "/";
 }
 
-// The data folders in the order they are tried, and the first that exists.
+// The data folders in the order they are tried, and the first that holds
+// the show's data.
 struct DataFolders {
     std::string folders[4];  // "" for one that cannot be named or repeats an earlier one
     const char* labels[4];   // how the message names each
-    int found;               // index of the one that serves every data file; -1 when none exists
+    int found;               // index of the one that serves every data file; -1 when none does
 };
 
 static DataFolders searchDataFolders() {
@@ -73,9 +84,9 @@ static DataFolders searchDataFolders() {
         for (int j = 0; j < k; ++j)
             if (d.folders[k] == d.folders[j]) d.folders[k].clear();
     // The working directory's folder as a relative path, as the reads use it.
-    if (isFolder("data")) d.found = 0;
+    if (isDataFolder("data")) d.found = 0;
     for (int k = 1; k < 4 && d.found < 0; ++k)
-        if (!d.folders[k].empty() && isFolder(d.folders[k].c_str())) d.found = k;
+        if (!d.folders[k].empty() && isDataFolder(d.folders[k])) d.found = k;
     return d;
 }
 
@@ -105,16 +116,36 @@ std::FILE* findDataFile(const char* path) {
     return f;
 }
 
-// "a", "a or b", "a, b or c".
-static std::string listOr(const std::string* items, int count) {
+// "a", "a or b", "a, b or c" (with `last` " and ": "a, b and c").
+static std::string listOr(const std::string* items, int count, const char* last = " or ") {
     std::string text;
     for (int k = 0, listed = 0; k < count; ++k) {
         if (items[k].empty()) continue;
         int left = 0;
         for (int j = k + 1; j < count; ++j) left += !items[j].empty();
-        text += (listed == 0 ? "" : left == 0 ? " or " : ", ") + items[k];
+        text += (listed == 0 ? "" : left == 0 ? last : ", ") + items[k];
         ++listed;
     }
+    return text;
+}
+
+// Why the first `count` folders were passed over: "A holds no
+// soundtrack.mp3 and there is no B or C".
+static std::string passedOver(const DataFolders& d, int count) {
+    std::string without[4], missing[4];
+    int withoutCount = 0, missingCount = 0;
+    for (int k = 0; k < count; ++k) {
+        if (d.folders[k].empty()) continue;
+        if (isFolder(k == 0 ? "data" : d.folders[k].c_str()))
+            without[withoutCount++] = d.folders[k];
+        else
+            missing[missingCount++] = d.folders[k];
+    }
+    std::string text;
+    if (withoutCount > 0)
+        text = listOr(without, withoutCount, " and ") + (withoutCount == 1 ? " holds no " : " hold no ") + dataMarker;
+    if (withoutCount > 0 && missingCount > 0) text += " and ";
+    if (missingCount > 0) text += "there is no " + listOr(missing, missingCount);
     return text;
 }
 
@@ -134,9 +165,9 @@ void describeDataSearch(const char* path, char* out, int outSize) {
     if (underData(path)) {
         DataFolders d = searchDataFolders();
         if (d.found < 0)
-            text = "no data folder: there is no " + listOr(d.folders, 4);
+            text = std::string("no data folder (a folder holding ") + dataMarker + "): " + passedOver(d, 4);
         else if (d.found > 0)
-            text += std::string(", ") + d.labels[d.found] + ", as there is no " + listOr(d.folders, d.found);
+            text += std::string(", ") + d.labels[d.found] + ", as " + passedOver(d, d.found);
     }
     std::snprintf(out, static_cast<size_t>(outSize), "%s", text.c_str());
 }

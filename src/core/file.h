@@ -4,8 +4,10 @@
 // looked in.
 //
 // Where a data file is read from: a path under "data/" reads from the first
-// of these folders that exists, which then serves every data file (a file
-// missing there is an error, never looked for in the next folder):
+// of these folders that holds the show's data (its soundtrack.mp3), which
+// then serves every data file (a file missing there is an error, never
+// looked for in the next folder). A data/ holding only some of the files
+// without the soundtrack, like the source tree's shaders, is passed over:
 //   1. data/ in the working directory,
 //   2. data/ beside the executable (the build tree),
 //   3. ../share/qiv/data from the executable's folder (an installed tree,
@@ -31,9 +33,9 @@ const char* resolveDataPath(const char* path, char* out, int outSize);
 std::FILE* findDataFile(const char* path);
 
 // The second line of a missing-file message: the folder looked in, whether a
-// folder (or another kind of file) stood where the file should be, and the
-// data folders tried before it that do not exist (all of them when none
-// does).
+// folder (or another kind of file) stood where the file should be, and why the data folders tried
+// before it were passed over: missing, or holding no soundtrack.mp3 (all of
+// them when none is the data folder).
 void describeDataSearch(const char* path, char* out, int outSize);
 
 // The whole file in a new buffer (the caller frees it with std::free); its

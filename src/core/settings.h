@@ -6,6 +6,7 @@
 extern int fullscreen;               // 0/1
 extern int loopMusic;                // 0/1
 extern int antiAlias;                // 0/1; switched off when the driver lacks multisampling
+constexpr int antiAliasSamples = 4;  // samples per pixel of the window and the scenes' targets when on
 extern int displayModeIndex;         // index into the platform's display-mode list
 extern float monitorAspect;          // 1.3333334, 1.6 or 1.7777778
 extern float pictureHeightFraction;  // monitorAspect / (16/9), rounded to float

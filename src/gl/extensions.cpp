@@ -13,6 +13,7 @@
 #define QIV_GL_DEFINE_POINTER(type, name) type q##name = nullptr;
 QIV_GL_WINDOW_ENTRY_POINTS(QIV_GL_DEFINE_POINTER)
 QIV_GL_FRAMEBUFFER_ENTRY_POINTS(QIV_GL_DEFINE_POINTER)
+QIV_GL_MULTISAMPLE_ENTRY_POINTS(QIV_GL_DEFINE_POINTER)
 QIV_GL_SHADER_ENTRY_POINTS(QIV_GL_DEFINE_POINTER)
 #undef QIV_GL_DEFINE_POINTER
 
@@ -73,6 +74,10 @@ void loadFramebufferEntryPoints() {
     if (!hasExtension("GL_EXT_framebuffer_object")) fatalError("GL_EXT_framebuffer_object not supported, KTHXBYE!");
     QIV_GL_FRAMEBUFFER_ENTRY_POINTS(QIV_GL_FETCH)
     if (!glGenRenderbuffersEXT) fatalError("Error procaddessing something related to FBO");
+    if (hasExtension("GL_EXT_framebuffer_multisample") && hasExtension("GL_EXT_framebuffer_blit") &&
+        hasExtension("GL_ARB_sample_shading")) {
+        QIV_GL_MULTISAMPLE_ENTRY_POINTS(QIV_GL_FETCH)
+    }
     createWindowTarget();
 }
 

@@ -79,9 +79,18 @@
     X(PFNGLGETSHADERSOURCEARBPROC, glGetShaderSourceARB) \
     X(PFNGLGETPROGRAMIVARBPROC, glGetProgramivARB)
 
+// Multisampled render targets (GL_EXT_framebuffer_multisample and
+// GL_EXT_framebuffer_blit) shaded at every sample (GL_ARB_sample_shading),
+// fetched with the framebuffer group; null where the GL lacks them.
+#define QIV_GL_MULTISAMPLE_ENTRY_POINTS(X) \
+    X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEEXTPROC, glRenderbufferStorageMultisampleEXT) \
+    X(PFNGLBLITFRAMEBUFFEREXTPROC, glBlitFramebufferEXT) \
+    X(PFNGLMINSAMPLESHADINGARBPROC, glMinSampleShadingARB)
+
 #define QIV_GL_DECLARE_POINTER(type, name) extern type q##name;
 QIV_GL_WINDOW_ENTRY_POINTS(QIV_GL_DECLARE_POINTER)
 QIV_GL_FRAMEBUFFER_ENTRY_POINTS(QIV_GL_DECLARE_POINTER)
+QIV_GL_MULTISAMPLE_ENTRY_POINTS(QIV_GL_DECLARE_POINTER)
 QIV_GL_SHADER_ENTRY_POINTS(QIV_GL_DECLARE_POINTER)
 #undef QIV_GL_DECLARE_POINTER
 
@@ -108,6 +117,9 @@ QIV_GL_SHADER_ENTRY_POINTS(QIV_GL_DECLARE_POINTER)
 #define glFramebufferRenderbufferEXT qglFramebufferRenderbufferEXT
 #define glGetFramebufferAttachmentParameterivEXT qglGetFramebufferAttachmentParameterivEXT
 #define glGenerateMipmapEXT qglGenerateMipmapEXT
+#define glRenderbufferStorageMultisampleEXT qglRenderbufferStorageMultisampleEXT
+#define glBlitFramebufferEXT qglBlitFramebufferEXT
+#define glMinSampleShadingARB qglMinSampleShadingARB
 #define glDeleteObjectARB qglDeleteObjectARB
 #define glGetHandleARB qglGetHandleARB
 #define glDetachObjectARB qglDetachObjectARB

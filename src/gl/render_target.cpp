@@ -11,6 +11,7 @@
 static RenderTarget windowTarget;
 static RenderTarget* targetStack[renderTargetStackSize];
 static int targetDepth = 0;
+static bool sampledTargets = false;  // some target has samples: the binding sets the shading rate
 
 Viewport letterboxViewport(int width, int height, float heightFraction) {
     double f = heightFraction;
@@ -115,7 +116,76 @@ void deleteRenderTarget(RenderTarget* target) {
     glDeleteFramebuffersEXT(1, &target->framebuffer);
     glDeleteRenderbuffersEXT(1, &target->depthBuffer);
     glDeleteTextures(1, &target->colorTexture);
+    if (target->sampleFramebuffer) {
+        glDeleteFramebuffersEXT(1, &target->sampleFramebuffer);
+        glDeleteRenderbuffersEXT(1, &target->sampleColorBuffer);
+        glDeleteRenderbuffersEXT(1, &target->sampleDepthBuffer);
+    }
     delete target;
+}
+
+// The framebuffer drawing into the target goes to: its samples when it has
+// them, each sample then shaded on its own (so that what the programs draw
+// inside a surface is smoothed as well as its edges); at pixel rate
+// elsewhere.
+static void bindDrawingFramebuffer(const RenderTarget* target) {
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, target->sampleFramebuffer ? target->sampleFramebuffer : target->framebuffer);
+    if (!sampledTargets) return;
+    if (target->sampleFramebuffer) {
+        glEnable(GL_SAMPLE_SHADING_ARB);
+        glMinSampleShadingARB(1.0f);
+    } else {
+        glDisable(GL_SAMPLE_SHADING_ARB);
+    }
+}
+
+bool addTargetSamples(RenderTarget* target, int samples) {
+    if (!glRenderbufferStorageMultisampleEXT || !glBlitFramebufferEXT || !glMinSampleShadingARB ||
+        target->sampleFramebuffer)
+        return false;
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES_EXT, &most);
+    samples = samples < most ? samples : most;
+    if (samples < 2) return false;
+    GLuint framebuffer = 0, buffers[2] = {0, 0};
+    glGenFramebuffersEXT(1, &framebuffer);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+    glGenRenderbuffersEXT(2, buffers);
+    const GLenum formats[2] = {GL_RGBA8, GL_DEPTH_COMPONENT24};
+    const GLenum attachments[2] = {GL_COLOR_ATTACHMENT0_EXT, GL_DEPTH_ATTACHMENT_EXT};
+    for (int k = 0; k < 2; ++k) {
+        glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, buffers[k]);
+        glRenderbufferStorageMultisampleEXT(GL_RENDERBUFFER_EXT, samples, formats[k], target->width, target->height);
+        glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, attachments[k], GL_RENDERBUFFER_EXT, buffers[k]);
+    }
+    bool complete = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
+    if (targetStack[targetDepth])
+        bindDrawingFramebuffer(targetStack[targetDepth]);
+    else
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    if (!complete) {
+        glDeleteFramebuffersEXT(1, &framebuffer);
+        glDeleteRenderbuffersEXT(2, buffers);
+        return false;
+    }
+    target->sampleFramebuffer = framebuffer;
+    target->sampleColorBuffer = buffers[0];
+    target->sampleDepthBuffer = buffers[1];
+    sampledTargets = true;
+    return true;
+}
+
+// The samples averaged into the colour texture, whatever scissor or colour
+// mask the drawing left.
+static void resolveTargetSamples(const RenderTarget* target) {
+    glPushAttrib(GL_SCISSOR_BIT | GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, target->sampleFramebuffer);
+    glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, target->framebuffer);
+    glBlitFramebufferEXT(0, 0, target->width, target->height, 0, 0, target->width, target->height,
+                         GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glPopAttrib();
 }
 
 void pushRenderTarget(RenderTarget* target) {
@@ -126,7 +196,7 @@ void pushRenderTarget(RenderTarget* target) {
     }
     ++targetDepth;
     targetStack[targetDepth] = target;
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, target->framebuffer);
+    bindDrawingFramebuffer(target);
     glViewport(0, 0, target->width, target->height);
 }
 
@@ -135,10 +205,12 @@ void popRenderTarget() {
         fatalError("fbo stack underflow");
         return;
     }
+    const RenderTarget* popped = targetStack[targetDepth];
     --targetDepth;
+    if (popped->sampleFramebuffer) resolveTargetSamples(popped);
     glFlush();
     RenderTarget* target = targetStack[targetDepth];
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, target->framebuffer);
+    bindDrawingFramebuffer(target);
     setTargetViewport(target, targetDepth);
 }
 

@@ -10,6 +10,11 @@ struct RenderTarget {
     GLuint colorTexture;  // 0 for the window target
     int width;
     int height;
+    // Multisampled colour and depth of the same size (anti-aliasing): drawn
+    // into while the target is pushed, resolved into colorTexture when it is
+    // popped. 0 when the target has none.
+    GLuint sampleFramebuffer = 0;
+    GLuint sampleColorBuffer = 0, sampleDepthBuffer = 0;
 };
 
 constexpr int renderTargetStackSize = 256;  // entry 0 is the window: at most 255 pushes
@@ -18,6 +23,12 @@ RenderTarget* createRenderTarget(int width, int height, RenderFlags flags);
 // Frees the target's GL objects and the record (for targets remade at a new
 // size; never one on the stack).
 void deleteRenderTarget(RenderTarget* target);
+// Gives the target multisampled buffers of `samples` samples (fewer when
+// the GL allows fewer), which pushRenderTarget draws into and
+// popRenderTarget resolves into its colour texture, so that whoever reads
+// the texture afterwards sees the anti-aliased picture. False, leaving the
+// target as it was, where the GL has no multisampled framebuffers.
+bool addTargetSamples(RenderTarget* target, int samples);
 void pushRenderTarget(RenderTarget* target);
 void popRenderTarget();
 void applyTargetViewport();

@@ -32,24 +32,54 @@ static void setVideoError(const char* what) {
 
 const char* platformVideoError() { return videoError; }
 
+static bool headlessDriver(const char* driver) {
+    return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+           std::strcmp(driver, "evdev") == 0;
+}
+
+// Without a Wayland session to reach (no WAYLAND_DISPLAY, and no
+// XDG_RUNTIME_DIR to look for one in) the Wayland driver cannot connect, and
+// its library prints a line of its own on stderr trying. Then only the other
+// display drivers are tried, by name; none of them: false.
+static bool skipWaylandDriver() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (std::getenv("SDL_VIDEODRIVER") || std::getenv("WAYLAND_DISPLAY") || (runtime && *runtime)) return false;
+    char drivers[256] = "";
+    for (int k = 0; k < SDL_GetNumVideoDrivers(); ++k) {
+        const char* name = SDL_GetVideoDriver(k);
+        if (!name || std::strcmp(name, "wayland") == 0 || headlessDriver(name)) continue;
+        std::snprintf(drivers + std::strlen(drivers), sizeof drivers - std::strlen(drivers), "%s%s",
+                      drivers[0] ? "," : "", name);
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
+    return true;
+}
+
 bool initPlatformVideo() {
     if (videoUp) return true;
+    bool withoutWayland = skipWaylandDriver();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        setVideoError("SDL video");
+        if (withoutWayland)
+            std::snprintf(videoError, sizeof videoError, "no X11 or Wayland display found");
+        else
+            setVideoError("SDL video");
         return false;
     }
     // SDL falls back to its headless drivers when no display answers; those
     // are only wanted when asked for by name (tests, rendering on a server).
     const char* driver = SDL_GetCurrentVideoDriver();
-    bool headless = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
-                               std::strcmp(driver, "evdev") == 0);
-    if (headless && !std::getenv("SDL_VIDEODRIVER")) {
+    if (driver && headlessDriver(driver) && !std::getenv("SDL_VIDEODRIVER")) {
         std::snprintf(videoError, sizeof videoError, "no X11 or Wayland display found");
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
     videoUp = true;
     return true;
+}
+
+bool platformShowsWindows() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
 }
 
 void shutdownPlatform() {
@@ -363,9 +393,7 @@ bool showMessageBoxWindow(const char* text, MessageBoxKind kind) {
         return true;
     }
     Uint32 flags = kind == MESSAGE_BOX_ERROR ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_WARNING;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    bool canShow = driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
-    return canShow && SDL_ShowSimpleMessageBox(flags, "qiv", text, nullptr) == 0;
+    return platformShowsWindows() && SDL_ShowSimpleMessageBox(flags, "qiv", text, nullptr) == 0;
 }
 
 void showMessageBox(const char* text, MessageBoxKind kind) {

@@ -19,6 +19,9 @@ struct DisplayMode {
 bool initPlatformVideo();
 void shutdownPlatform();
 const char* platformVideoError();
+// False on the drivers that show nothing (offscreen, dummy): no window or
+// box opened there is seen by anyone.
+bool platformShowsWindows();
 
 // Mode n of the primary display, like an enumeration index: the list made by
 // listDisplayModes from the driver's modes. Returns false past the end.

@@ -26,6 +26,7 @@ float frameStep = 0.0f;
 float gradAccumulator = 0.0f;
 void (*framePhaseHook)(FramePhase phase) = nullptr;
 static bool coldStart = false;  // the next frame's step is 0
+static float grainOffset[2] = {0.0f, 0.0f};  // the film grain's position, kept while the time stands
 
 const float cutTimes[cutTimeCount] = {4.4375f, 5.0f,  6.0f,  7.0f,  10.0f, 11.0f, 12.0f, 14.0f, 14.5f,
                                       15.0f,   15.5f, 16.5f, 17.0f, 17.5f, 18.0f, 20.0f, 27.0f};
@@ -329,17 +330,21 @@ void planShowFrame(const FrameInputs& in, FramePlan* plan) {
 
 static void drawScene(const SceneCall& c) { showScenes[c.scene].draw(c); }
 
-// A fresh grain position every frame, each noise texel over 2 x 2 pixels.
+// A fresh grain position every frame whose time moved, each noise texel over
+// 2 x 2 pixels; while the show stands still (a frame step of 0: paused, or
+// the first frame of a cold start) the grain stands with it.
 static void drawFilmGrain(const Texture* noise, float alpha, RenderFlags flags) {
+    if (frameStep != 0.0f) {
+        grainOffset[0] = randomFloat();
+        grainOffset[1] = randomFloat();
+    }
     pushRenderState();  // keeps the texture matrix and blending to this overlay
     beginOverlay(flags);
     glColor4f(1.0f, 1.0f, 1.0f, alpha);
     bindTexture(noise, 0);
     scaleTextureMatrix(0, 0.5f * static_cast<float>(screenWidth) / static_cast<float>(noise->width),
                        0.5f * static_cast<float>(screenHeight) / static_cast<float>(noise->height), 1.0f);
-    float r1 = randomFloat();
-    float r2 = randomFloat();
-    translateTextureMatrix(0, r1, r2, 0.0f);
+    translateTextureMatrix(0, grainOffset[0], grainOffset[1], 0.0f);
     glBegin(GL_POLYGON);
     glTexCoord2f(0.0f, 0.0f);
     glVertex2f(-1.0f, -1.0f);

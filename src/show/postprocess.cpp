@@ -7,7 +7,9 @@
 #include <initializer_list>
 #include <numbers>
 
+#include "core/error.h"
 #include "core/run_state.h"
+#include "core/settings.h"
 #include "render/quads.h"
 #include "render/render_state.h"
 
@@ -36,10 +38,21 @@ constexpr RenderFlags zoomCopySampling = RF_BLEND_ADD | RF_NO_MIPMAP | RF_CLAMP;
 static_assert(zoomCopySampling == 0x422);
 constexpr int zoomCopies = 20;
 
+// With anti-aliasing the scenes draw into multisampled buffers of the two
+// targets they draw into, resolved before the passes read them (the window's
+// own samples would only smooth the edges of the final full-screen quad).
+static void sampleSceneTargets() {
+    if (!antiAlias) return;
+    if (addTargetSamples(mainTarget, antiAliasSamples) && addTargetSamples(compositeTarget, antiAliasSamples)) return;
+    antiAlias = 0;
+    warning("The GL has no multisampled render targets (GL_EXT_framebuffer_multisample), anti-aliasing is off");
+}
+
 void createPostProcessTargets(int width, int height) {
     spareTarget = createRenderTarget(width, height, 0);
     mainTarget = createRenderTarget(width, height, 0);
     compositeTarget = createRenderTarget(width, height, 0);
+    sampleSceneTargets();
     distortTarget = createRenderTarget(width, height, 0);
     spareHalfTarget = createRenderTarget(width / 2, height / 2, 0);
     glowTarget = createRenderTarget(width / 2, height / 2, 0);
@@ -64,6 +77,7 @@ void resizePostProcessTargets(int width, int height) {
     nextHalfLevel = 0;
     mainTarget = createRenderTarget(width, height, 0);
     compositeTarget = createRenderTarget(width, height, 0);
+    sampleSceneTargets();
     distortTarget = createRenderTarget(width, height, 0);
     glowTarget = createRenderTarget(width / 2, height / 2, 0);
     glowScratchTarget = createRenderTarget(width / 2, height / 2, 0);
@@ -303,11 +317,15 @@ static void drawFinalPass(const FrameValues& v) {
 }
 
 // ---- the benchmark floor ------------------------------------------------------
-// With benchFloor set the frame takes the same passes at the same sizes as
-// below, each one bare quad that reads one texel per pixel (the catalogue's
-// programs are then one-fetch stand-ins, the other passes fixed-function),
-// without clears or state brackets: the floor the whole-show benchmark sets
-// the chain against. Null `into` draws into the window.
+// With benchFloor set the frame goes through the same targets at the same
+// sizes as below, but pass for pass as the chain drew it before its merges
+// (twenty zoom copies, the composition's two draws and the echo, each its
+// own draw, where the chain now draws one), so the floor draws more passes
+// than the chain and tables from before and after the merges compare. Each
+// is one bare quad that reads one texel per pixel (the catalogue's programs
+// are then one-fetch stand-ins, the other passes fixed-function), without
+// clears or state brackets: the floor the whole-show benchmark sets the
+// chain against. Null `into` draws into the window.
 static void drawBareQuad(RenderTarget* into, const RenderTarget* from, ShaderProgram program, bool add,
                          float scale) {
     if (into) pushRenderTarget(into);

@@ -85,9 +85,12 @@ TEST(Documentation, HelpAndTheManualListEveryOptionOfTheList) {
         EXPECT_NE(help.find(std::string("  ") + k.keys), std::string::npos) << k.keys;
         EXPECT_NE(manual.find(std::string(".B ") + k.keys + "\n"), std::string::npos) << k.keys;
     }
-    // Lines fit a terminal.
+    // Lines fit a terminal, and the page's source lines 80 bytes (as
+    // mandoc -Tlint asks).
     std::istringstream lines(help);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+    std::istringstream manualLines(manual);
+    for (std::string line; std::getline(manualLines, line);) EXPECT_LE(line.size(), 80u) << line;
 }
 
 TEST(Documentation, EveryValueTheCompletionOffersIsTaken) {

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "app/live_frame.h"
@@ -110,6 +111,35 @@ TEST(LivePicture, F12SavesWhatACaptureShowsOfTheSameMoment) {
     EXPECT_TRUE(withinPictureTolerance(difference)) << describePictureDifference(difference);
     fs::remove_all(folder);
     fs::remove_all(captured);
+}
+
+// Paused, the picture stands still: the film grain (at 16.25 at a third of
+// full strength) keeps its place while the time does not move.
+TEST(LivePicture, AFrozenMomentGivesTheSamePictureEveryFrame) {
+    ASSERT_TRUE(openTestShow(W, H));
+    ASSERT_TRUE(setMonitorAspect(2));
+    beginLiveWindow();
+    startLiveFrames(1.0f);
+    startMusic(soundtrackPath, soundtrackTempo, 0);
+    setAudioPaused(true);
+    frozenTime = frozenClockOf(captureFrameAt(16.25f, soundtrackTempo));
+    std::vector<std::vector<unsigned char>> pictures;
+    for (int n = 0; n < 4; ++n) {
+        prepareLiveFrame();
+        runShowFrame();
+        finishLiveFrame();
+        std::vector<unsigned char> pixels(static_cast<size_t>(W) * H * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        pictures.push_back(pixels);
+        presentFrame();
+    }
+    frozenTime = 0.0f;
+    stopMusic();
+    // The first frame moves from wherever the run was; from then on the
+    // frame step is 0.
+    EXPECT_TRUE(pictures[1] == pictures[2]);
+    EXPECT_TRUE(pictures[2] == pictures[3]);
 }
 
 // A live frame drawn below the window's size and scaled up raises no GL

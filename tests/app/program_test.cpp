@@ -105,23 +105,34 @@ TEST(Program, FromAFolderWithoutDataItReadsTheDataBesideTheProgram) {
     EXPECT_EQ(run.err.find("qiv: error"), std::string::npos) << run.err;
 }
 
+TEST(Program, FromTheCheckoutRootItReadsTheDataBesideTheProgram) {
+    // The source tree's data/ holds only the shaders: it is not the data
+    // folder, so ./build/qiv from the root reads build/data and captures.
+    WorkFolder folder("qiv_checkout_root_");
+    std::filesystem::create_directory(folder.path + "/data");
+    std::filesystem::create_directory_symlink(std::string(QIV_SOURCE_DIR) + "/data/glsl", folder.path + "/data/glsl");
+    std::vector<std::string> args = {"dw", "--run", "--windowed", "--size", "640x360", "--quiet", "--frames", "100"};
+    ProgramRun run = runProgram(args, headless, folder.path, 0);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(std::filesystem::exists(folder.path + "/vrx00100.bmp"));
+}
+
 TEST(Program, FatalErrorShowsItsMessageAndExitsWithOne) {
-    // A working directory whose data folder lacks the soundtrack, or holds a
-    // folder of that name: the start of the music fails.
-    for (bool folderInTheWay : {false, true}) {
-        WorkFolder folder("qiv_no_soundtrack_");
-        std::filesystem::copy(std::string(QIV_BUILD_DIR) + "/data", folder.path + "/data",
-                              std::filesystem::copy_options::recursive);
-        std::filesystem::remove(folder.path + "/data/soundtrack.mp3");
-        if (folderInTheWay) std::filesystem::create_directory(folder.path + "/data/soundtrack.mp3");
-        ProgramRun run = runProgram(unattended, headless, folder.path, 0);
-        EXPECT_TRUE(run.exited);
-        EXPECT_EQ(run.status, 1) << run.err;
-        std::string where = "looked in " + folder.path + "/data";
-        if (folderInTheWay) where += " (soundtrack.mp3 there is a folder)";
-        EXPECT_NE(run.err.find("qiv: error opening file: data/soundtrack.mp3\n" + where + "\n"), std::string::npos)
-            << run.err;
-    }
+    // A working directory whose data folder holds a folder where the
+    // soundtrack should be: the start of the music fails.
+    WorkFolder folder("qiv_no_soundtrack_");
+    std::filesystem::copy(std::string(QIV_BUILD_DIR) + "/data", folder.path + "/data",
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::remove(folder.path + "/data/soundtrack.mp3");
+    std::filesystem::create_directory(folder.path + "/data/soundtrack.mp3");
+    ProgramRun run = runProgram(unattended, headless, folder.path, 0);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 1) << run.err;
+    std::string where = "looked in " + folder.path + "/data (soundtrack.mp3 there is a folder)";
+    EXPECT_NE(run.err.find("qiv: error opening file: data/soundtrack.mp3\n" + where + "\n"), std::string::npos)
+        << run.err;
 }
 
 TEST(Program, MissingPictureStopsTheContentBuildWithItsName) {
@@ -157,6 +168,69 @@ TEST(Program, BadCommandLineIsRefusedBeforeAnythingOpens) {
     }
 }
 
+TEST(Program, AStartOutsideTheShowIsRefusedAsACaptureRangeIs) {
+    struct Case {
+        const char* at;
+        const char* says;
+    } cases[] = {{"40", "qiv: --at 40: the show ends at 33.26\n"},
+                 {"33.265", "qiv: --at 33.265: the show ends at 33.2642\n"},
+                 {"-1", "qiv: --at -1: the show starts at -0.25\n"},
+                 {"-0.26", "qiv: --at -0.26: the show starts at -0.25\n"}};
+    for (const Case& c : cases) {
+        std::vector<std::string> args = unattended;
+        args.insert(args.end(), {"--at", c.at});
+        ProgramRun run = runProgram(args, headless, QIV_BUILD_DIR, 0, 20000);
+        EXPECT_EQ(run.status, 2) << c.at;
+        EXPECT_EQ(run.err, c.says);
+    }
+}
+
+TEST(Program, WithoutADisplayTheDialogIsNotWaitedForTheRunStartsAsWithRun) {
+    // The offscreen driver shows no dialog: a capture without --run starts
+    // at once, and the choices --run would refuse are refused the same way.
+    WorkFolder folder("qiv_no_dialog_");
+    std::filesystem::create_directory_symlink(std::string(QIV_BUILD_DIR) + "/data", folder.path + "/data");
+    ProgramRun run = runProgram({"dw", "--windowed", "--size", "640x360", "--quiet", "--frames", "3"}, headless,
+                                folder.path, 0, 60000);
+    EXPECT_TRUE(run.exited) << "still waiting after a minute";
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(folder.path + "/vrx00003.bmp"));
+    run = runProgram({"dw", "--frames", "3"}, headless, folder.path, 0, 60000);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("the display offers no mode for full screen; add --windowed"), std::string::npos)
+        << run.err;
+}
+
+TEST(Program, OnlyTheLiveShowSaysThatItHasNoSound) {
+    // An audio driver that cannot open: the live show says it plays without
+    // sound; a capture, whose video has the soundtrack all the same, does not.
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=no-such-driver", "HOME=/tmp"};
+    WorkFolder folder("qiv_no_sound_");
+    std::filesystem::create_directory_symlink(std::string(QIV_BUILD_DIR) + "/data", folder.path + "/data");
+    ProgramRun run = runProgram({"dw", "--run", "--windowed", "--size", "640x360", "--frames", "1"}, env,
+                                folder.path, 0);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("audio device"), std::string::npos) << run.err;
+    std::vector<std::string> live = unattended;
+    live.insert(live.end(), {"--at", "33.2"});  // plays to its end by itself
+    run = runProgram(live, env, folder.path, 0);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("qiv: no audio device ("), std::string::npos) << run.err;
+}
+
+TEST(Program, CheckRefusesWhatARunWouldAndOtherwiseEndsBeforeBuilding) {
+    WorkFolder folder("qiv_check_");
+    ProgramRun run = runProgram({"dw", "--run", "--windowed", "--size", "640x360", "--video", "show.mp4", "--check"},
+                                headless, folder.path, 0, 20000);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path)) << "the test file was left";
+    run = runProgram({"dw", "--run", "--windowed", "--size", "640x360", "--from", "40", "--check"}, headless,
+                     folder.path, 0, 20000);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_EQ(run.err, "qiv: --from 40: the show ends at 33.26\n");
+}
+
 TEST(Program, ListsTheModesNumberedAsModeTakesThem) {
     // Without a display: the common sizes, for windowed runs, from 0.
     ProgramRun run = runProgram({"--list-modes"}, headless, QIV_BUILD_DIR, 0);
@@ -172,10 +246,16 @@ TEST(Program, ListsTheModesNumberedAsModeTakesThem) {
 }
 
 TEST(Program, NoDisplaySaysSoAndHowToRenderHeadless) {
+    // No X11 or Wayland session at all (no DISPLAY, no XDG_RUNTIME_DIR):
+    // qiv's own message comes first, with nothing of the drivers' before it.
     ProgramRun run = runProgram(unattended, {"HOME=/tmp"}, QIV_BUILD_DIR, 0);
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_NE(run.err.find("needs a display"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("SDL_VIDEODRIVER=offscreen"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.rfind("qiv: needs a display", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("SDL_VIDEODRIVER=offscreen qiv dw --run"), std::string::npos) << run.err;
+    run = runProgram({"--list-modes"}, {"HOME=/tmp"}, QIV_BUILD_DIR, 0);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err.rfind("qiv: needs a display", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("SDL_VIDEODRIVER=offscreen qiv --list-modes"), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The F1 time overlay: its line names the show time, pattern and row, the
-// scene and the rate; drawn only while shown, at the window's top left, and
-// leaving the GL state as it found it.
+// The F1 time overlay: its line names the show time, the music's pattern
+// and row, the scene and the rate; drawn only while shown, at the window's
+// top left, and leaving the GL state as it found it.
 #include "app/time_overlay.h"
 
 #include <gtest/gtest.h>
@@ -24,11 +24,13 @@ TEST(TimeOverlay, LineNamesTimeRowSceneAndRate) {
         bool frozen;
         const char* line;
     } cases[] = {
-        {13.4375f, 59.6, false, "t 13.438  pattern 13 row 28  spark rings  60 fps"},
-        {13.0f, 25.0, false, "t 13.000  pattern 13 row 0  spark rings  25 fps"},
-        {12.999f, 25.0, false, "t 12.999  pattern 12 row 63  through  25 fps"},
-        {-0.25f, 0.0, false, "t -0.250  pattern -1 row 48  opening  0 fps"},  // the first frame, before the music's 0.25
-        {24.0f, 60.0, true, "t 24.000  pattern 24 row 0  block field  60 fps  paused"},
+        // The music's pattern and row: it runs 0.25 patterns ahead of show time.
+        {13.4375f, 59.6, false, "t 13.438  pattern 13 row 44  spark rings  60 fps"},
+        {13.0f, 25.0, false, "t 13.000  pattern 13 row 16  spark rings  25 fps"},
+        {12.75f, 25.0, false, "t 12.750  pattern 13 row 0  through  25 fps"},  // where Page Down lands
+        {12.749f, 25.0, false, "t 12.749  pattern 12 row 63  through  25 fps"},
+        {-0.25f, 0.0, false, "t -0.250  pattern 0 row 0  opening  0 fps"},  // the first frame, the music's start
+        {24.0f, 60.0, true, "t 24.000  pattern 24 row 16  block field  60 fps  paused"},
     };
     for (const Case& c : cases) {
         char line[160];

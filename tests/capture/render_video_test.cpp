@@ -47,4 +47,39 @@ TEST(RenderVideo, TwoPartsJoinedEqualOneProcess) {
     std::filesystem::remove_all(one);
 }
 
+TEST(RenderVideo, RefusesWhatQivWouldRefuseBeforeCuttingAnything) {
+    // Each says qiv's own reason, with qiv's status, and nothing is
+    // announced, cut or rendered: the output's folder stays empty.
+    struct Case {
+        const char* options;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"--from 40", 2, "qiv: --from 40: the show ends at 33.26\n"},
+        {"--to -1", 2, "qiv: --to -1: the show starts at -0.25\n"},
+        {"--from 20 --to 10", 2, "qiv: --to must come after --from\n"},
+        {"--bogus", 2, "qiv: unknown option '--bogus'\n"},
+        {"--size 99x99", 2, "qiv: no listed display mode is 99x99\n"},
+        {"--crf 80", 2, "qiv: --crf needs a quality from 0 (lossless) to 51\n"},
+    };
+    std::string dir = freshTestFolder("qiv_render_video_refusals");
+    std::string command = std::string("cd ") + dir + " && QIV=" + QIV_BUILD_DIR + "/qiv " + QIV_SOURCE_DIR +
+                          "/scripts/render-video ";
+    for (const Case& c : cases) {
+        int status = -1;
+        std::string said = runTool({"sh", "-c", command + "out.mp4 " + c.options + " 2>&1"}, &status);
+        EXPECT_EQ(status, c.status) << c.options << "\n" << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << c.options << "\n" << said;
+        EXPECT_EQ(said.find("parts of"), std::string::npos) << c.options << "\n" << said;
+        EXPECT_TRUE(std::filesystem::is_empty(dir)) << c.options;
+    }
+    // An output qiv cannot create (root may write anywhere but in /proc).
+    int status = -1;
+    std::string said = runTool({"sh", "-c", command + "/proc/qiv-render-video.mp4 2>&1"}, &status);
+    EXPECT_EQ(status, 1) << said;
+    EXPECT_NE(said.find("qiv: cannot write /proc/qiv-render-video.mp4: "), std::string::npos) << said;
+    EXPECT_EQ(said.find("parts of"), std::string::npos) << said;
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
 // The storyboard: its windows cover the whole timeline, one per scene shot,
-// each panel clear of the blinks to black; the real program writes a PNG
-// whose panels are the very frames a capture writes, and refuses a file it
-// cannot write before rendering anything.
+// each panel clear of the blinks to black and none washed out; the real
+// program writes a PNG whose panels are the very frames a capture writes,
+// and refuses a file it cannot write before rendering anything.
 #include "capture/storyboard.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 
 #include <csignal>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -50,9 +51,21 @@ TEST(Storyboard, WindowsTileTheShowWithEveryScenesPanelClearOfTheCuts) {
         EXPECT_EQ(p.frame, (p.firstFrame + p.lastFrame) / 2) << k;
         EXPECT_EQ(mainSceneAt(captureFrameTime(p.frame, tempo)).scene, p.scene) << k;
         scenes.insert(p.scene);
-        // A cut blinks the picture to black for 1/16 pattern either side.
-        double t = captureFrameTime(p.frame, tempo);
-        for (float c : cutTimes) EXPECT_GE(std::fabs(t - c), 0.0625) << sceneName(p.scene) << " at " << t;
+        // The frames tried: ascending, within the window, the middle among
+        // them, each clear of the cuts, which blink the picture to black for
+        // 1/16 pattern either side.
+        ASSERT_GE(p.candidateCount, 1) << k;
+        EXPECT_NE(std::find(p.candidates, p.candidates + p.candidateCount, p.frame), p.candidates + p.candidateCount)
+            << k;
+        for (int j = 0; j < p.candidateCount; ++j) {
+            int n = p.candidates[j];
+            EXPECT_TRUE(n >= p.firstFrame && n <= p.lastFrame && (j == 0 || n > p.candidates[j - 1])) << k;
+            double t = captureFrameTime(n, tempo);
+            for (float c : cutTimes) EXPECT_GE(std::fabs(t - c), 0.0625) << sceneName(p.scene) << " at " << t;
+        }
+        if (p.lastFrame - p.firstFrame >= 60) {
+            EXPECT_EQ(p.candidateCount, storyboardCandidates) << k;
+        }
     }
     for (int s = SCENE_OPENING; s < SCENE_KIND_COUNT; ++s)
         EXPECT_TRUE(scenes.count(static_cast<SceneKind>(s))) << sceneName(static_cast<SceneKind>(s));
@@ -60,6 +73,23 @@ TEST(Storyboard, WindowsTileTheShowWithEveryScenesPanelClearOfTheCuts) {
     int petals = 0;
     for (const StoryboardPanel& p : panels) petals += p.scene == SCENE_PETALS;
     EXPECT_EQ(petals, 2);
+}
+
+TEST(Storyboard, AFrameShowsAsManyBitsAsItUsesGreyLevels) {
+    // Blue-green-red pixels; grey levels weighted as the eye sees them.
+    auto frameOf = [](int width, int height, auto grey) {
+        std::vector<unsigned char> pixels;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < 3; ++c) pixels.push_back(static_cast<unsigned char>(grey(x, y)));
+        return pixels;
+    };
+    std::vector<unsigned char> white = frameOf(64, 36, [](int, int) { return 255; });
+    std::vector<unsigned char> halves = frameOf(64, 36, [](int x, int) { return x < 32 ? 0 : 200; });
+    std::vector<unsigned char> ramp = frameOf(512, 2, [](int x, int) { return x / 2; });
+    EXPECT_EQ(storyboardFrameScore(white.data(), 64, 36), 0.0);
+    EXPECT_DOUBLE_EQ(storyboardFrameScore(halves.data(), 64, 36), 1.0);
+    EXPECT_NEAR(storyboardFrameScore(ramp.data(), 512, 2), 8.0, 1e-9);
 }
 
 TEST(Storyboard, SheetLayoutHoldsEveryPanelWithItsLabel) {
@@ -115,13 +145,18 @@ TEST(StoryboardRun, WritesEveryScenesPanelAsTheCaptureDrawsIt) {
     std::string line;
     std::getline(lines, line);
     EXPECT_EQ(line, "board.png: " + std::to_string(panels.size()) + " scenes, 1648x1118") << run.out;
-    for (const StoryboardPanel& p : panels) {
+    for (StoryboardPanel& p : panels) {
         std::getline(lines, line);
         std::istringstream words(line);
         int frame;
         words >> frame;
-        EXPECT_EQ(frame, p.frame) << line;
+        // One of the frames tried: the middle one, unless another showed
+        // clearly more (the tunnel's middle, frame 2931, is a flash to white).
+        EXPECT_NE(std::find(p.candidates, p.candidates + p.candidateCount, frame), p.candidates + p.candidateCount)
+            << line;
+        EXPECT_NE(frame, 2931) << line;
         EXPECT_NE(line.find(sceneName(p.scene)), std::string::npos) << line;
+        p.frame = frame;
     }
 
     int w = 0, h = 0, channels = 0;
@@ -130,11 +165,13 @@ TEST(StoryboardRun, WritesEveryScenesPanelAsTheCaptureDrawsIt) {
     StoryboardLayout layout = storyboardLayout(static_cast<int>(panels.size()), 640, 360);
     ASSERT_EQ(w, layout.sheetWidth);
     ASSERT_EQ(h, layout.sheetHeight);
-    // No panel is blank: every scene shows.
+    // No panel is blank or washed out: every scene shows, with at least 16
+    // grey levels' worth (4 bits; a flash to white has next to none).
     for (size_t k = 0; k < panels.size(); ++k) {
         std::vector<unsigned char> panel = sheetPanel(sheet, layout, static_cast<int>(k));
-        std::set<int> levels(panel.begin(), panel.end());
-        EXPECT_GT(levels.size(), 8u) << sceneName(panels[k].scene);
+        for (size_t i = 0; i < panel.size(); i += 3) std::swap(panel[i], panel[i + 2]);  // to blue-green-red
+        EXPECT_GT(storyboardFrameScore(panel.data(), layout.panelWidth, layout.panelHeight), 4.0)
+            << sceneName(panels[k].scene) << " frame " << panels[k].frame;
     }
     // The strands panel is frame 910 of a capture, halved.
     int k = 1;

@@ -4,11 +4,12 @@
 // failure (no encoder, an unwritable file, an encoder that dies) ends with
 // a clear message and status 1.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -121,12 +122,13 @@ TEST(VideoRun, LosslessVideoHoldsTheCaptureFramesUpright) {
 
 TEST(VideoRun, InterruptedRunLeavesAPlayableVideoOfItsFramesAndFails) {
     // SIGHUP (a closed terminal, a dropped ssh) part-way, once the encoder
-    // has its first frames: its input ends and it finishes the file, which
-    // is renamed into place; the run says so and fails, as the video is
-    // shorter than asked for. (SIGTERM and SIGINT take the same way.)
+    // has its first frames: its input ends and it finishes the file, whose
+    // sound ends with its last picture, and which is renamed into place; the
+    // run says so and fails, as the video is shorter than asked for.
+    // (SIGTERM and SIGINT take the same way.)
     std::string dir = captureFolder("qiv_video_interrupted");
-    ProgramRun run = runProgram(captureArgs({"--to", "20", "--video", "part.mp4", "--no-audio"}),
-                                headlessEnvironment, dir, 2000, 120000, dir + "/.qiv-capture-*.video", SIGHUP);
+    ProgramRun run = runProgram(captureArgs({"--to", "20", "--video", "part.mp4"}), headlessEnvironment, dir, 2000,
+                                120000, dir + "/.qiv-capture-*.video", SIGHUP);
     EXPECT_TRUE(run.aliveWhenSignalled);
     EXPECT_EQ(run.status, 1) << run.err;
     std::string frames = probeStream(dir + "/part.mp4", "v:0", "nb_frames");
@@ -140,6 +142,7 @@ TEST(VideoRun, InterruptedRunLeavesAPlayableVideoOfItsFramesAndFails) {
         << run.err;
     EXPECT_EQ(m[2].str(), frames);
     EXPECT_EQ(std::stoi(m[1].str()) + 1, std::stoi(frames)) << "the range starts at frame 0";
+    EXPECT_EQ(probeStream(dir + "/part.mp4", "a:0", "duration"), probeStream(dir + "/part.mp4", "v:0", "duration"));
     EXPECT_TRUE(temporaryFiles(dir).empty());
     std::filesystem::remove_all(dir);
 }
@@ -164,6 +167,9 @@ TEST(VideoRun, EncoderFailuresEndTheRunWithTheirReasonAndKeepTheEarlierFile) {
         {"folder", "exit 0", {"--video", "data"}, {"qiv: cannot write data: Is a directory"}},
         // Not a regular file (a device, a FIFO): it would be replaced by the video, so it is refused.
         {"fifo", "exit 0", {"--video", "pipe.mp4"}, {"qiv: cannot write pipe.mp4: not a regular file"}},
+        // A folder that takes no new file even for root (which passes every
+        // permission check): refused before the first frame too.
+        {"proc", "exit 0", {"--video", "/proc/qiv-video-test.mp4"}, {"qiv: cannot write /proc/qiv-video-test.mp4: "}},
         // Dies on the first frame (our writes then meet a closed pipe).
         {"dies", "head -c 1000 >/dev/null; echo 'fake encoder: out of cheese' >&2; exit 3",
          {"--video", "part.mp4"},

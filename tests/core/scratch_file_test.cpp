@@ -159,7 +159,8 @@ TEST_F(DataFolder, TheFirstDataFolderThatExistsServesEveryFileAndTheMessageLists
          "looked in " + s + ", installed with the program, as there is no " + w + " or " + b},
         {3, i + "/soundtrack.mp3",
          "looked in " + i + ", the installed data, as there is no " + w + ", " + b + " or " + s},
-        {4, "data/soundtrack.mp3", "no data folder: there is no " + w + ", " + b + ", " + s + " or " + i},
+        {4, "data/soundtrack.mp3",
+         "no data folder (a folder holding soundtrack.mp3): there is no " + w + ", " + b + ", " + s + " or " + i},
     };
     for (const Case& c : cases) {
         for (const fs::path& f : folders) fs::remove_all(f);
@@ -178,8 +179,34 @@ TEST_F(DataFolder, TheFirstDataFolderThatExistsServesEveryFileAndTheMessageLists
     }
 }
 
+TEST_F(DataFolder, AFolderWithoutTheSoundtrackIsPassedOverAndTheMessageSaysSo) {
+    // The source tree's data/ holds only the shaders: a program started
+    // from there reads the data beside it, and a missing file names both.
+    const std::string w = folders[0].string(), b = folders[1].string(), s = folders[2].string(),
+                      i = folders[3].string();
+    fs::create_directories(folders[0] / "glsl");
+    std::fclose(std::fopen((folders[0] / "glsl/blur.fs").c_str(), "wb"));
+    fs::create_directories(folders[1]);
+    std::fclose(std::fopen((folders[1] / "soundtrack.mp3").c_str(), "wb"));
+    EXPECT_EQ(resolved("data/glsl/blur.fs"), b + "/glsl/blur.fs");
+    captureMessages();
+    EXPECT_EQ(openDataFile("data/metal.jpg"), nullptr);
+    EXPECT_EQ(lastMessage(), "error opening file: data/metal.jpg\nlooked in " + b + ", beside the program, as " + w +
+                                 " holds no soundtrack.mp3");
+
+    // None holds it: every folder is named with what it lacks.
+    fs::remove(folders[1] / "soundtrack.mp3");
+    fs::create_directories(folders[3]);
+    EXPECT_EQ(resolved("data/glsl/blur.fs"), "data/glsl/blur.fs");
+    captureMessages();
+    EXPECT_EQ(openDataFile("data/metal.jpg"), nullptr);
+    EXPECT_EQ(lastMessage(), "error opening file: data/metal.jpg\nno data folder (a folder holding soundtrack.mp3): " +
+                                 w + ", " + b + " and " + i + " hold no soundtrack.mp3 and there is no " + s);
+}
+
 TEST_F(DataFolder, OtherPathsStayAsGivenAndAFolderInTheWayIsNamed) {
     fs::create_directories(folders[1]);
+    std::fclose(std::fopen((folders[1] / "soundtrack.mp3").c_str(), "wb"));
     for (const char* path : {"/tmp/data/x.jpg", "textures/x.jpg", "database.mp3"}) EXPECT_EQ(resolved(path), path);
     EXPECT_EQ(resolved("data/glsl/blur.fs"), folders[1].string() + "/glsl/blur.fs");
 
@@ -201,6 +228,7 @@ TEST_F(DataFolder, OtherPathsStayAsGivenAndAFolderInTheWayIsNamed) {
 // until a writer comes, which never happens.
 TEST_F(DataFolder, AFifoInPlaceOfADataFileIsRefusedWithoutWaiting) {
     fs::create_directories(work / "data");
+    std::fclose(std::fopen((work / "data/soundtrack.mp3").c_str(), "wb"));  // what makes it the data folder
     ASSERT_EQ(mkfifo((work / "data/l_a.jpg").c_str(), 0644), 0);
     EXPECT_EQ(findDataFile("data/l_a.jpg"), nullptr);
     int size = -1;
@@ -219,6 +247,7 @@ TEST_F(DataFolder, TheProgramsOwnFolderIsTheExecutables) {
     dataSearchProgramFolder = nullptr;
     const fs::path tests = fs::read_symlink("/proc/self/exe").parent_path();
     fs::create_directories(installed);
+    std::fclose(std::fopen((installed / "soundtrack.mp3").c_str(), "wb"));
     EXPECT_EQ(resolved("data/soundtrack.mp3"), installed.string() + "/soundtrack.mp3");
     captureMessages();
     openDataFile("data/missing.jpg");

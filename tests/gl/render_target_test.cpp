@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "core/settings.h"
 #include "test_support.h"
@@ -119,6 +120,68 @@ TEST_F(RenderTargets, TargetsAreCompleteAndBindTheirFramebuffer) {
     glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
     EXPECT_EQ(bound, 0);
     EXPECT_EQ(renderTargetDepth(), 0);
+}
+
+// Grey levels of a target's colour texture, bottom row first.
+std::vector<int> targetLevels(const RenderTarget* target) {
+    std::vector<unsigned char> rgba(static_cast<size_t>(target->width) * target->height * 4);
+    glBindTexture(GL_TEXTURE_2D, target->colorTexture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    std::vector<int> levels;
+    for (size_t k = 0; k < rgba.size(); k += 4) levels.push_back(rgba[k]);
+    return levels;
+}
+
+// A white triangle with a slanted edge on black, drawn into the target.
+void drawSlantedEdge(RenderTarget* target) {
+    pushRenderTarget(target);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_MULTISAMPLE_ARB);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glBegin(GL_TRIANGLES);
+    glVertex2f(-1.0f, -1.0f);
+    glVertex2f(1.0f, -1.0f);
+    glVertex2f(-1.0f, 0.7f);
+    glEnd();
+    popRenderTarget();
+}
+
+TEST_F(RenderTargets, ASampledTargetIsDrawnAntiAliasedAndResolvedWhenPopped) {
+    RenderTarget* plain = createRenderTarget(64, 32, RF_NO_MIPMAP);
+    RenderTarget* sampled = createRenderTarget(64, 32, RF_NO_MIPMAP);
+    ASSERT_TRUE(addTargetSamples(sampled, antiAliasSamples)) << "the test GL has multisampled framebuffers";
+    EXPECT_NE(sampled->sampleFramebuffer, 0u);
+    EXPECT_FALSE(addTargetSamples(sampled, antiAliasSamples)) << "samples once";
+    drawSlantedEdge(plain);
+    drawSlantedEdge(sampled);
+    // Back at the window, shading at pixel rate again.
+    EXPECT_EQ(renderTargetDepth(), 0);
+    GLint bound = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
+    EXPECT_EQ(bound, 0);
+    EXPECT_FALSE(glIsEnabled(GL_SAMPLE_SHADING_ARB));
+    // Without samples the edge steps from black to white; with them its
+    // pixels take the share of the triangle they hold, the rest alike.
+    std::vector<int> a = targetLevels(plain), b = targetLevels(sampled);
+    int between = 0, plainBetween = 0, differ = 0;
+    for (size_t k = 0; k < a.size(); ++k) {
+        plainBetween += a[k] != 0 && a[k] != 255;
+        between += b[k] != 0 && b[k] != 255;
+        differ += a[k] != b[k] && !(b[k] != 0 && b[k] != 255);
+    }
+    EXPECT_EQ(plainBetween, 0);
+    EXPECT_GE(between, 40) << "the edge crosses 64 columns";
+    EXPECT_EQ(differ, 0) << "away from the edge the picture is the same";
+    deleteRenderTarget(plain);
+    deleteRenderTarget(sampled);
 }
 
 TEST_F(RenderTargets, StackHolds255PushesAndStaysInBounds) {

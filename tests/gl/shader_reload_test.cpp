@@ -47,6 +47,7 @@ struct ShaderReload : ::testing::Test {
         fs::remove_all(folder);
         fs::create_directories(folder / "data");
         fs::copy(fs::path(QIV_SOURCE_DIR) / "data/glsl", folder / "data/glsl");
+        std::ofstream(folder / "data/soundtrack.mp3");  // what makes it the data folder
         fs::current_path(folder);
         buildShowPrograms();
         ASSERT_EQ(lastMessage(), "");

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/file.h"
 #include "music/band_energies.h"
 #include "music_fixture.h"
 
@@ -19,16 +20,27 @@ static void expectNothingPlays() {
 }
 
 TEST_F(SoundtrackErrorTest, AMissingSoundtrackNamesTheFile) {
-    // Run in a folder whose data folder is empty, so that
-    // data/soundtrack.mp3 cannot exist.
+    // Run in a folder whose data folder is empty, with no data beside the
+    // program or installed, so that data/soundtrack.mp3 cannot exist.
     std::filesystem::path home = std::filesystem::current_path();
     std::filesystem::path empty = home / testMusicFolder() / "empty_folder";
     std::filesystem::create_directories(empty / "data");
+    const std::string program = (empty / "bin").string(), installed = (empty / "installed").string();
+    const char* savedInstalled = dataSearchInstalledFolder;
+    dataSearchProgramFolder = program.c_str();
+    dataSearchInstalledFolder = installed.c_str();
     ASSERT_EQ(chdir(empty.c_str()), 0);
     startMusic("data/soundtrack.mp3", 131.0f, 0);
     ASSERT_EQ(chdir(home.c_str()), 0);
+    dataSearchProgramFolder = nullptr;
+    dataSearchInstalledFolder = savedInstalled;
     ASSERT_EQ(capturedMessages().size(), 1u);
-    EXPECT_EQ(lastMessage(), "error opening file: data/soundtrack.mp3\nlooked in " + (empty / "data").string());
+    EXPECT_EQ(lastMessage().rfind("error opening file: data/soundtrack.mp3\nno data folder (a folder holding "
+                                  "soundtrack.mp3): " + (empty / "data").string() + " holds no soundtrack.mp3 and "
+                                  "there is no " + program + "/data, ",
+                                  0),
+              0u)
+        << lastMessage();
     expectNothingPlays();
 }
 

@@ -55,13 +55,35 @@ static std::string roff(const char* text) {
     return out;
 }
 
+// Roff text broken into lines of at most `width` bytes between words (the
+// page is filled when shown, so the breaks only keep the source readable);
+// a line that would start with a control character is escaped.
+static std::string wrapped(const std::string& text, size_t width = 78) {
+    std::string out, line;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        std::string word = text.substr(at, end - at);
+        at = end + 1;
+        if (word.empty()) continue;
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            out += line + "\n";
+            line.clear();
+        }
+        if (line.empty() && (word[0] == '.' || word[0] == '\'')) word.insert(0, "\\&");
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return out + line;
+}
+
 // A help paragraph as a sentence: capital first letter, full stop at the end.
 static std::string sentence(const char* help) {
     std::string text = roff(help);
     if (!text.empty() && std::islower(static_cast<unsigned char>(text[0])))
         text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
     if (!text.empty() && text.back() != '.') text += '.';
-    return text;
+    return wrapped(text);
 }
 
 static std::string manSynopsis() {
