@@ -7,6 +7,7 @@
 
 #include "app/capture_window.h"
 #include "app/command_line.h"
+#include "app/frame_steps.h"
 #include "app/live_frame.h"
 #include "app/settings_dialog.h"
 #include "app/soak_log.h"
@@ -248,8 +249,13 @@ int runQiv(int argc, char** argv) {
             runCaptureTurn();  // the next frame, or the window while paused
             continue;
         }
+        if (steppedFrame >= 0) {
+            runFrameStepTurn();  // the stepped frame again, until the show goes on
+            continue;
+        }
         prepareLiveFrame();
         runShowFrame();
+        noteLiveFrame();
         finishLiveFrame();  // scaled to the window, and saved when asked
         drawTimeOverlay();  // for the viewer only, never in a capture or a saved picture
         presentFrame();

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "app/time_overlay.h"
+#include "capture/capture.h"
 #include "capture/screenshot.h"
 #include "core/run_state.h"
 #include "core/settings.h"
@@ -74,7 +75,7 @@ static void remakeFrame(int frameWidth, int frameHeight) {
     frameChanged = true;
 }
 
-void prepareLiveFrame() {
+void prepareLiveFrame(bool fullSize) {
     int width = 0, height = 0;
     windowDrawableSize(frameWindow, &width, &height);
     if (width > 0 && height > 0) {
@@ -82,7 +83,7 @@ void prepareLiveFrame() {
         windowHeight = height;
     }
     int frameWidth = 0, frameHeight = 0;
-    liveFrameSize(windowWidth, windowHeight, renderScale, &frameWidth, &frameHeight);
+    liveFrameSize(windowWidth, windowHeight, fullSize ? 1.0f : renderScale, &frameWidth, &frameHeight);
     bool offscreen = frameTarget != nullptr;
     bool wantOffscreen = frameWidth != windowWidth || frameHeight != windowHeight;
     if (frameWidth != screenWidth || frameHeight != screenHeight || offscreen != wantOffscreen)
@@ -156,10 +157,15 @@ static void scaleFrameUp() {
 void finishLiveFrame() {
     if (frameTarget) scaleFrameUp();
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    saveRequestedPicture();
+}
+
+void saveRequestedPicture() {
     if (!screenshotRequested) return;
     screenshotRequested = false;
     char message[160];
-    bool saved = saveScreenshot(previousPatternTime, windowWidth, windowHeight, message, sizeof message);
+    bool saved = saveScreenshot(previousPatternTime, captureFrameNear(previousPatternTime, bpm), windowWidth,
+                                windowHeight, message, sizeof message);
     std::fprintf(stderr, "qiv: %s\n", message);
     showOverlayNotice(message, !saved);
 }

@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/capture_window.h"
+#include "app/frame_steps.h"
 #include "app/live_frame.h"
 #include "app/player_keys.h"
 #include "app/time_overlay.h"
@@ -13,6 +14,7 @@
 #include "core/settings.h"
 #include "gl/shader_watch.h"
 #include "music/music.h"
+#include "show/director.h"
 
 // The keys a capture keeps: quit, pause (holding the capture) and F1 (the
 // overlay over the window only). Seeking, the window, the sound or the
@@ -20,6 +22,9 @@
 static bool allowedInCapture(PlayerActionKind kind) {
     return kind == PLAYER_QUIT || kind == PLAYER_FREEZE || kind == PLAYER_OVERLAY;
 }
+
+// ---- module state ---------------------------------------------------------
+LoopMarks loopMarks = {0, 0.0f, 0.0f};
 
 static void noteVolume() {
     char text[64];
@@ -42,12 +47,51 @@ static void reloadShaders() {
     showOverlayNotice(text);
 }
 
+static void noteSpeed() {
+    char text[64];
+    std::snprintf(text, sizeof text, "speed %.2fx", static_cast<double>(playbackSpeed));
+    showOverlayNotice(text);
+}
+
+static void noteLoop() {
+    char text[96];
+    if (loopMarks.count == 0)
+        std::snprintf(text, sizeof text, "loop cleared");
+    else if (loopMarks.count == 1)
+        std::snprintf(text, sizeof text, "loop from %.3f (l again sets its end)", static_cast<double>(loopMarks.a - 0.25f));
+    else
+        std::snprintf(text, sizeof text, "loop %.3f to %.3f", static_cast<double>(loopMarks.a - 0.25f),
+                      static_cast<double>(loopMarks.b - 0.25f));
+    showOverlayNotice(text);
+}
+
+static void markClockLoop(float clock) {
+    loopMarks = markLoop(loopMarks, clock);
+    setClockLoop(loopMarks.a, loopMarks.count == 2 ? loopMarks.b : 0.0f);
+    noteLoop();
+}
+
+static void stepScene(int delta) {
+    float starts[maxSceneWindows];
+    int count = sceneWindowStarts(starts, maxSceneWindows);
+    float moment = frozenTime != 0.0f ? frozenTime : showClock();
+    applyPlayerAction(sceneStepAction(starts, count, moment, delta, frozenTime));
+}
+
+// The actions a stepped frame stays on screen through; any other gives way
+// to frames drawn live.
+static bool keepsSteppedFrame(PlayerActionKind kind) {
+    return kind == PLAYER_FRAME_STEP || kind == PLAYER_OVERLAY || kind == PLAYER_SCREENSHOT || kind == PLAYER_MUTE ||
+           kind == PLAYER_VOLUME || kind == PLAYER_NONE;
+}
+
 void applyPlayerAction(const PlayerAction& action) {
     if (captureMode && !allowedInCapture(action.kind)) return;
     if (captureMode && action.kind == PLAYER_FREEZE) {
         capturePaused = !capturePaused;
         return;
     }
+    if (!keepsSteppedFrame(action.kind)) leaveFrameStep();
     switch (action.kind) {
         case PLAYER_QUIT: quitRequests += 1; break;
         case PLAYER_SEEK: seekPattern(action.value); break;
@@ -64,6 +108,13 @@ void applyPlayerAction(const PlayerAction& action) {
             break;
         case PLAYER_SCREENSHOT: screenshotRequested = true; break;
         case PLAYER_RELOAD: reloadShaders(); break;
+        case PLAYER_FRAME_STEP: stepToFrame(static_cast<int>(action.value)); break;
+        case PLAYER_LOOP: markClockLoop(action.value); break;
+        case PLAYER_SPEED:
+            setPlaybackSpeed(changedSpeed(playbackSpeed, action.value));
+            noteSpeed();
+            break;
+        case PLAYER_SCENE_STEP: stepScene(static_cast<int>(action.value)); break;
         case PLAYER_NONE: break;
     }
 }
@@ -75,15 +126,27 @@ void showWindowProc(const PlatformEvent& event) {
         if (!destroyingBootstrapWindow) quitRequests += 1;
         return;
     }
+    if (event.type == EVENT_MOUSE_MOVE) {
+        pointSeekBar(event.x, event.y);
+        return;
+    }
     if (event.type == EVENT_MOUSE_DOWN) {
         if (!timeOverlayShown || captureMode) return;
-        applyPlayerAction(seekBarClickAction(seekBarRect(windowWidth, windowHeight), event.x, event.y,
-                                             seekBarEndClock(), frozenTime));
+        SeekBar bar = seekBarRect(windowWidth, windowHeight);
+        if (!event.rightButton) {
+            applyPlayerAction(seekBarClickAction(bar, event.x, event.y, seekBarEndClock(), frozenTime));
+            return;
+        }
+        float starts[maxSceneWindows];
+        int count = sceneWindowStarts(starts, maxSceneWindows);
+        applyPlayerAction(seekBarSceneAction(bar, event.x, event.y, seekBarEndClock(), frozenTime, starts, count));
         return;
     }
     if (event.type != EVENT_KEY_DOWN || event.key == KEY_OTHER) return;
     // The clock is read only when not frozen: a frozen reading holds the
-    // stream and sleeps.
+    // stream and sleeps. Playing, a frame step starts from the frame on
+    // screen.
     float clock = frozenTime == 0.0f ? showClock() : frozenTime;
-    applyPlayerAction(playerKeyAction(event.key, event.alt, frozenTime, clock));
+    if (frozenTime == 0.0f && (event.key == KEY_COMMA || event.key == KEY_PERIOD)) clock = previousPatternTime + 0.25f;
+    applyPlayerAction(playerKeyAction(event.key, event.alt, frozenTime, clock, event.shift, event.ctrl));
 }

@@ -32,6 +32,9 @@ void setCaptureFrameList(const int* frames, int count);
 float captureFrameTime(int frame, float tempo);
 // The first frame whose time is at or after `t`.
 int captureFrameAt(float t, float tempo);
+// The frame whose time is nearest `t` (the earlier of two as near): the
+// frame a capture writes of the moment t.
+int captureFrameNear(float t, float tempo);
 
 // Row length in the file: 3 bytes per pixel rounded up to a multiple of 4.
 int bmpRowBytes(int width);

@@ -12,12 +12,12 @@
 
 static constexpr int maxAttempts = 100;
 
-void screenshotName(float t, int attempt, char* out, int size) {
+void screenshotName(float t, int frame, int attempt, char* out, int size) {
     double shown = static_cast<double>(t) + 0.0;  // no "-0.000"
     if (attempt <= 1)
-        std::snprintf(out, static_cast<size_t>(size), "qiv-t%.3f.png", shown);
+        std::snprintf(out, static_cast<size_t>(size), "qiv-t%.3f-f%05d.png", shown, frame);
     else
-        std::snprintf(out, static_cast<size_t>(size), "qiv-t%.3f-%d.png", shown, attempt);
+        std::snprintf(out, static_cast<size_t>(size), "qiv-t%.3f-f%05d-%d.png", shown, frame, attempt);
 }
 
 struct PngFile {
@@ -35,9 +35,9 @@ static void writePngBytes(void* context, void* data, int size) {
 
 // Creates the first free name of t ("x": never an existing file). Null with
 // errno set when none can be created.
-static std::FILE* createFreeFile(float t, char* name, int nameSize) {
+static std::FILE* createFreeFile(float t, int frame, char* name, int nameSize) {
     for (int attempt = 1; attempt <= maxAttempts; ++attempt) {
-        screenshotName(t, attempt, name, nameSize);
+        screenshotName(t, frame, attempt, name, nameSize);
         std::FILE* file = std::fopen(name, "wbx");
         if (file || errno != EEXIST) return file;
     }
@@ -45,7 +45,7 @@ static std::FILE* createFreeFile(float t, char* name, int nameSize) {
     return nullptr;
 }
 
-bool saveScreenshot(float t, int width, int height, char* message, int messageSize) {
+bool saveScreenshot(float t, int frame, int width, int height, char* message, int messageSize) {
     size_t row = static_cast<size_t>(width) * 3;
     std::vector<unsigned char> pixels(row * static_cast<size_t>(height));
     std::vector<unsigned char> flipped(pixels.size());
@@ -67,7 +67,7 @@ bool saveScreenshot(float t, int width, int height, char* message, int messageSi
         std::memcpy(&flipped[row * static_cast<size_t>(y)], &pixels[row * static_cast<size_t>(height - 1 - y)], row);
 
     char name[64];
-    PngFile out = {createFreeFile(t, name, sizeof name), 0};
+    PngFile out = {createFreeFile(t, frame, name, sizeof name), 0};
     if (!out.file) {
         std::snprintf(message, static_cast<size_t>(messageSize), "could not save %s: %s", name, std::strerror(errno));
         return false;

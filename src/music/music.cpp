@@ -21,6 +21,7 @@ float bpm = 131.0f;
 float frozenTime = 0.0f;
 int musicVolume = 100;
 bool musicMuted = false;
+float playbackSpeed = 1.0f;
 static bool outputOpen = false;
 // A pattern seek lands on the whole millisecond at or below the pattern;
 // until the stream moves off that millisecond the clock reads the pattern
@@ -141,6 +142,22 @@ void changeMusicVolume(int steps) {
 void toggleMusicMute() {
     musicMuted = !musicMuted;
     applyVolume();
+}
+
+// ---- speed and the loop ----------------------------------------------------------------
+void setPlaybackSpeed(float speed) {
+    playbackSpeed = static_cast<float>(std::clamp(static_cast<double>(speed), minAudioSpeed, maxAudioSpeed));
+    setAudioSpeed(playbackSpeed);
+}
+
+static std::int64_t streamFrameOf(float patterns) { return audioFrameAtMilliseconds(millisecondsFromPatterns(patterns)); }
+
+void setClockLoop(float a, float b) {
+    seekTargetMs = -1;
+    if (b <= a)
+        setAudioLoop(0, 0);
+    else
+        setAudioLoop(streamFrameOf(a), streamFrameOf(b));
 }
 
 // ---- the clock and the seeks --------------------------------------------------------

@@ -51,6 +51,10 @@ void drawSpriteParticles(const SpriteSheet* sheet, const float* positions, const
                          const Camera& camera, const float* fadebuf, const std::int32_t* pnumbuf, float sizeScale,
                          float colorScale, ParticleFlags particleFlags, RenderFlags renderFlags);
 
+// Both operations' rotation tables unfilled, as at the start of a run: the
+// next first draw of each fills it from the shared generator again.
+void forgetParticleRotations();
+
 // ---- the CPU side, shared by both drawing operations ----------------------------
 // Exposed so that tests and benchmarks can run it without drawing.
 
