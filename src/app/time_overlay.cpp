@@ -98,7 +98,7 @@ static float clockOfFrame(int frame) {
 }
 
 static void planSceneWindows() {
-    if (sceneWindowCount >= 0) return;
+    if (sceneWindowCount >= 0 && barLastFrame == lastCaptureFrame()) return;  // planned for this stream
     barLastFrame = lastCaptureFrame();
     sceneWindowCount = planStoryboardPanels(barLastFrame, bpm, sceneWindows, maxStoryboardPanels);
 }

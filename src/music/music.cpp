@@ -150,7 +150,12 @@ void setPlaybackSpeed(float speed) {
     setAudioSpeed(playbackSpeed);
 }
 
-static std::int64_t streamFrameOf(float patterns) { return audioFrameAtMilliseconds(millisecondsFromPatterns(patterns)); }
+// The loop's ends at the nearest millisecond (a pattern time read from a
+// millisecond converts back to it, not to the one below).
+static std::int64_t streamFrameOf(float patterns) {
+    double ms = std::round(16.0 * static_cast<double>(patterns) / bpm * 60000.0);
+    return audioFrameAtMilliseconds(static_cast<int>(std::clamp(ms, 0.0, 1e9)));
+}
 
 void setClockLoop(float a, float b) {
     seekTargetMs = -1;
