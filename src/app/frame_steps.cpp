@@ -47,6 +47,10 @@ void noteLiveFrame() {
 void runFrameStepTurn() {
     int width = 0, height = 0;
     windowDrawableSize(frameWindow, &width, &height);
+    if (width <= 0 || height <= 0) {  // no window to ask (a test's hidden one): the size last seen
+        width = windowWidth;
+        height = windowHeight;
+    }
     if (!holdsPicture(width, height)) {
         leaveFrameStep();
         return;
