@@ -2,8 +2,8 @@
 // Pictures of the live show (F12): the window's finished frame written as a
 // PNG file in the working directory, named after the show time it shows.
 
-// "qiv-t12.345-f02244.png" for show time 12.345, whose capture frame is
-// 2244; attempt n > 1 gives "qiv-t12.345-f02244-n.png" (the names tried
+// "qiv-t12.345-f02307.png" for show time 12.345, whose capture frame is
+// 2307; attempt n > 1 gives "qiv-t12.345-f02307-n.png" (the names tried
 // when the first is taken).
 void screenshotName(float t, int frame, int attempt, char* out, int size);
 
@@ -11,6 +11,6 @@ void screenshotName(float t, int frame, int attempt, char* out, int size);
 // before anything is drawn over it) and writes it as PNG under the first
 // free name for show time t and capture frame `frame`: an earlier picture
 // is never overwritten. Puts the one-line message ("saved
-// qiv-t12.345-f02244.png (1280x720)" or why it could not be written) into
+// qiv-t12.345-f02307.png (1280x720)" or why it could not be written) into
 // `message` and returns whether it was saved.
 bool saveScreenshot(float t, int frame, int width, int height, char* message, int messageSize);

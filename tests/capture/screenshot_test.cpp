@@ -27,9 +27,9 @@ TEST(Screenshot, NamedAfterTheShowTimeAndTheCaptureFrame) {
         int attempt;
         const char* name;
     } cases[] = {
-        {12.345f, 2244, 1, "qiv-t12.345-f02244.png"},   {-0.25f, 0, 1, "qiv-t-0.250-f00000.png"},
+        {12.345f, 2307, 1, "qiv-t12.345-f02307.png"},   {-0.25f, 0, 1, "qiv-t-0.250-f00000.png"},
         {-0.0f, 46, 1, "qiv-t0.000-f00046.png"},        {33.2499f, 6137, 1, "qiv-t33.250-f06137.png"},
-        {12.345f, 2244, 2, "qiv-t12.345-f02244-2.png"}, {7.0f, 1328, 17, "qiv-t7.000-f01328-17.png"},
+        {12.345f, 2307, 2, "qiv-t12.345-f02307-2.png"}, {7.0f, 1328, 17, "qiv-t7.000-f01328-17.png"},
     };
     for (const Case& c : cases) {
         char name[64];
