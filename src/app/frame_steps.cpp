@@ -61,3 +61,9 @@ void runFrameStepTurn() {
     drawTimeOverlay(false);
     presentFrame();
 }
+
+void saveSteppedFrame() {
+    showHeldPicture();
+    screenshotRequested = true;
+    saveRequestedPicture();
+}

@@ -23,3 +23,6 @@ void noteLiveFrame();
 // at its moment, the kept picture, a picture saved when F12 asked, the
 // overlay. A window of another size leaves the step.
 void runFrameStepTurn();
+// F12 on a stepped frame: its picture saved at once (keys pressed while a
+// step was being run each act on the frame stepped to before them).
+void saveSteppedFrame();

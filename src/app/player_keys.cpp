@@ -16,7 +16,7 @@ static PlayerAction stepTo(float frozen, float clock, float unitsPerPattern, int
 }
 
 static constexpr float speedStep = 1.1f;        // [ and ]: 10 %
-static constexpr float sceneStepSlack = 0.02f;  // patterns (about 150 ms) before the clock that are "here"
+static constexpr float sceneStepSlack = 0.125f;  // patterns (about 0.9 s) into a window that still count as its start
 
 int captureFrameOfClock(float clock) { return captureFrameNear(clock - 0.25f, bpm); }
 

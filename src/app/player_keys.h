@@ -71,9 +71,9 @@ float changedSpeed(float speed, float factor);
 // ---- scenes as chapters ---------------------------------------------------
 // The start of the previous (delta -1) or next (+1) scene window from
 // `clock`, of the ascending window starts starts[0, count): the previous
-// is the last start a little before the clock (so from a window's start it
-// is the one before), the next the first start after it. -1 when there is
-// none that way.
+// is the last start more than about a second before the clock (so within a
+// second of a window's start it is the one before), the next the first
+// start after it. -1 when there is none that way.
 float neighbourSceneStart(const float* starts, int count, float clock, int delta);
 // Ctrl+Left/Right at `clock`: a seek to that start (frozen, the frozen
 // moment moved there); nothing when there is none.

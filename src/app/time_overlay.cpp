@@ -43,6 +43,7 @@ static int sceneWindowCount = -1;
 static int barLastFrame = 0;
 static int areaWidth = 0, areaHeight = 0;  // the window, while drawing
 static int pointerX = -1, pointerY = -1;    // the pointer in the window; -1: not in it
+static float infoBoxBottom = 0.0f;          // below the F1 box while it is shown, where notices go
 
 static constexpr std::uint64_t ratePeriodUs = 500000;
 static constexpr std::uint64_t noticeUs = 2000000;
@@ -163,7 +164,7 @@ static void drawText(float x, float y, const char* text, float scale, float r, f
 
 // Lines of text in a dark box whose top left is at (x, y); the first
 // `large` lines at full size, the others smaller.
-static void drawTextBox(float x, float y, const char* const* lines, int count, int large, float r, float g, float b) {
+static float drawTextBox(float x, float y, const char* const* lines, int count, int large, float r, float g, float b) {
     float width = 0.0f, height = 0.0f;
     for (int i = 0; i < count; ++i) {
         float scale = i < large ? textScale : smallScale;
@@ -177,6 +178,7 @@ static void drawTextBox(float x, float y, const char* const* lines, int count, i
         drawText(x, y, lines[i], scale, r, g, b);
         y += 10.0f * scale;
     }
+    return y + boxMargin;  // the box's bottom
 }
 
 static void drawInfoBox() {
@@ -193,7 +195,10 @@ static void drawInfoBox() {
                            loopMarks.a, loopMarks.b);
     }
     const char* lines[4] = {line, overlayKeyLines[0], overlayKeyLines[1], overlayKeyLines[2]};
-    drawTextBox(boxMargin * 2.0f, boxMargin * 2.0f, lines, captureMode ? 1 : 4, 1, 1.0f, 1.0f, 1.0f);
+    // A first line too long for the window (the speed and the loop on a
+    // narrow one) is drawn at the keys' size.
+    int large = textWidth(line) <= static_cast<float>(areaWidth) - boxMargin * 4.0f ? 1 : 0;
+    infoBoxBottom = drawTextBox(boxMargin * 2.0f, boxMargin * 2.0f, lines, captureMode ? 1 : 4, large, 1.0f, 1.0f, 1.0f);
 }
 
 static void drawSeekBar() {
@@ -244,11 +249,12 @@ static void drawSeekBarHover() {
 static void drawNotice() {
     if (!notice[0] || platformTicksMicroseconds() > noticeUntilUs) return;
     float x = static_cast<float>(areaWidth) - textWidth(notice) - boxMargin * 2.0f;
+    float y = timeOverlayShown ? infoBoxBottom + boxMargin * 2.0f : boxMargin * 2.0f;  // clear of the F1 box
     const char* lines[1] = {notice};
     if (noticeIsError)
-        drawTextBox(x, boxMargin * 2.0f, lines, 1, 1, 1.0f, 0.45f, 0.4f);
+        drawTextBox(x, y, lines, 1, 1, 1.0f, 0.45f, 0.4f);
     else
-        drawTextBox(x, boxMargin * 2.0f, lines, 1, 1, 1.0f, 1.0f, 0.6f);
+        drawTextBox(x, y, lines, 1, 1, 1.0f, 1.0f, 0.6f);
 }
 
 // The logs of programs whose rebuild failed, at the bottom left above the

@@ -106,7 +106,12 @@ void applyPlayerAction(const PlayerAction& action) {
             changeMusicVolume(static_cast<int>(action.value));
             noteVolume();
             break;
-        case PLAYER_SCREENSHOT: screenshotRequested = true; break;
+        case PLAYER_SCREENSHOT:
+            if (steppedFrame >= 0)
+                saveSteppedFrame();
+            else
+                screenshotRequested = true;
+            break;
         case PLAYER_RELOAD: reloadShaders(); break;
         case PLAYER_FRAME_STEP: stepToFrame(static_cast<int>(action.value)); break;
         case PLAYER_LOOP: markClockLoop(action.value); break;

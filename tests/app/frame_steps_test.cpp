@@ -38,8 +38,7 @@ constexpr int W = 640, H = 360;
 std::string saveSteppedPicture(const std::string& folder) {
     fs::path home = fs::current_path();
     fs::current_path(folder);
-    applyPlayerAction(playerKeyAction(KEY_F12, false, frozenTime, frozenTime));
-    runFrameStepTurn();
+    applyPlayerAction(playerKeyAction(KEY_F12, false, frozenTime, frozenTime));  // saved at once
     fs::current_path(home);
     char png[64];
     screenshotName(previousPatternTime, steppedFrame, 1, png, sizeof png);
@@ -96,6 +95,8 @@ TEST(FrameSteps, ASteppedFrameIsTheCapturesFileOfThatFrame) {
         applyPlayerAction(PlayerAction{PLAYER_FRAME_STEP, static_cast<float>(s.frame)});
         ASSERT_EQ(steppedFrame, s.frame);
         EXPECT_EQ(captureFrameOfClock(frozenTime), s.frame);
+        runFrameStepTurn();  // the kept picture shown again, the step kept
+        ASSERT_EQ(steppedFrame, s.frame);
         std::string saved = saveSteppedPicture(folder);
         expectSamePicture(bmpOf(captured, s.frame), saved);
         fs::remove(saved);

@@ -226,7 +226,8 @@ TEST(PlayerKeys, ScenesAreChaptersForCtrlArrowsAndTheRightClick) {
     } cases[] = {
         {5.0f, -1, 0.0f, {PLAYER_SEEK, 4.0f}},     // back to the start of the window
         {4.0f, -1, 0.0f, {PLAYER_SEEK, 1.5f}},     // from its start, the one before
-        {4.01f, -1, 0.0f, {PLAYER_SEEK, 1.5f}},    // just after its start too
+        {4.1f, -1, 0.0f, {PLAYER_SEEK, 1.5f}},     // within a second of its start too
+        {4.2f, -1, 0.0f, {PLAYER_SEEK, 4.0f}},     // later, its own start
         {5.0f, 1, 0.0f, {PLAYER_SEEK, 7.25f}},
         {4.0f, 1, 0.0f, {PLAYER_SEEK, 7.25f}},
         {7.5f, 1, 0.0f, {PLAYER_NONE, 0.0f}},      // after the last start: nothing
