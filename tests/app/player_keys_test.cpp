@@ -212,7 +212,9 @@ TEST(PlayerKeys, TheSpeedMovesInTenPercentStepsAndDoublingsWithinAQuarterAndFour
             speed = changedSpeed(speed, factor);
         }
         EXPECT_NEAR(speed, c.speed, 1e-4) << c.keys;
-        if (c.speed == 1.0f) EXPECT_EQ(speed, 1.0f) << c.keys << ": exactly 1, the player's own path";
+        if (c.speed == 1.0f) {
+            EXPECT_EQ(speed, 1.0f) << c.keys << ": exactly 1, the player's own path";
+        }
     }
 }
 
