@@ -52,10 +52,11 @@ static constexpr float smallScale = 1.5f;  // the key lines
 static constexpr float boxMargin = 6.0f;
 static constexpr int maxLogLines = 14;
 
-const char* const overlayKeyLines[3] = {
-    "Space pause  , . frame  Left/Right bar  Up/Down pattern  Ctrl+Left/Right scene  Home start  Esc quit",
-    "l loop (Shift: at bars)  [ ] speed 10%  { } half/double  Backspace 1x  right click: scene start",
-    "f full screen  m mute  9/0 volume  F12 picture  F5 shaders",
+const char* const overlayKeyLines[overlayKeyLineCount] = {
+    "Space pause  , . frame  Left/Right bar  Up/Down pattern  Home start  Esc quit",
+    "Ctrl+Left/Right scene  right click: scene start  l loop (Shift: at bars)",
+    "[ ] speed 10%  { } half/double  Backspace 1x  f full screen  m mute",
+    "9/0 volume  F12 picture  F5 shaders",
 };
 
 void formatTimeOverlay(char* out, int size, float t, double fps, bool frozen) {
@@ -194,11 +195,12 @@ static void drawInfoBox() {
         formatPlayingState(line + used, static_cast<int>(sizeof line - used), playbackSpeed, loopMarks.count,
                            loopMarks.a, loopMarks.b);
     }
-    const char* lines[4] = {line, overlayKeyLines[0], overlayKeyLines[1], overlayKeyLines[2]};
+    const char* lines[1 + overlayKeyLineCount] = {line};
+    for (int k = 0; k < overlayKeyLineCount; ++k) lines[1 + k] = overlayKeyLines[k];
     // A first line too long for the window (the speed and the loop on a
     // narrow one) is drawn at the keys' size.
     int large = textWidth(line) <= static_cast<float>(areaWidth) - boxMargin * 4.0f ? 1 : 0;
-    infoBoxBottom = drawTextBox(boxMargin * 2.0f, boxMargin * 2.0f, lines, captureMode ? 1 : 4, large, 1.0f, 1.0f, 1.0f);
+    infoBoxBottom = drawTextBox(boxMargin * 2.0f, boxMargin * 2.0f, lines, captureMode ? 1 : 1 + overlayKeyLineCount, large, 1.0f, 1.0f, 1.0f);
 }
 
 static void drawSeekBar() {

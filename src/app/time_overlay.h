@@ -23,7 +23,8 @@ void formatTimeOverlay(char* out, int size, float t, double fps, bool frozen);
 void formatPlayingState(char* out, int size, float speed, int loopCount, float loopA, float loopB);
 
 // The lines below it: the keys.
-extern const char* const overlayKeyLines[3];
+constexpr int overlayKeyLineCount = 4;
+extern const char* const overlayKeyLines[overlayKeyLineCount];
 
 // The scene windows marked on the seek bar, as chapters: their starts in
 // clock patterns, ascending (at most `capacity`); returns how many.

@@ -1,6 +1,7 @@
 // Window events and keys.
 #include "app/window_proc.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/app.h"
@@ -68,6 +69,13 @@ static void noteLoop() {
 static void markClockLoop(float clock) {
     loopMarks = markLoop(loopMarks, clock);
     setClockLoop(loopMarks.a, loopMarks.count == 2 ? loopMarks.b : 0.0f);
+    // Playing, a loop set around another moment goes to A at once; frozen,
+    // the frozen moment goes there, so the show goes on inside the loop.
+    bool outside = frozenTime < loopMarks.a || frozenTime >= loopMarks.b;
+    if (frozenTime != 0.0f && loopMarks.count == 2 && outside) {
+        leaveFrameStep();
+        frozenTime = std::max(loopMarks.a, quarterRow);
+    }
     noteLoop();
 }
 
@@ -82,7 +90,7 @@ static void stepScene(int delta) {
 // to frames drawn live.
 static bool keepsSteppedFrame(PlayerActionKind kind) {
     return kind == PLAYER_FRAME_STEP || kind == PLAYER_OVERLAY || kind == PLAYER_SCREENSHOT || kind == PLAYER_MUTE ||
-           kind == PLAYER_VOLUME || kind == PLAYER_NONE;
+           kind == PLAYER_VOLUME || kind == PLAYER_LOOP || kind == PLAYER_SPEED || kind == PLAYER_NONE;
 }
 
 void applyPlayerAction(const PlayerAction& action) {

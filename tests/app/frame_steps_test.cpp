@@ -88,8 +88,8 @@ TEST(FrameSteps, ASteppedFrameIsTheCapturesFileOfThatFrame) {
     std::string folder = freshTestFolder("frame_steps_f12");
     struct Step {
         int frame;     // stepped to
-        bool ahead;    // from the frame before (one frame run), or from the start
-    } steps[] = {{rings, false}, {rings - 1, false}, {rings, true}, {opening, false}, {strands, false}};
+        bool ahead;    // on from the frame stepped to before, or run from the start
+    } steps[] = {{opening, false}, {strands, true}, {rings, true}, {rings - 1, false}, {rings, true}};
     for (const Step& s : steps) {
         SCOPED_TRACE(s.frame);
         applyPlayerAction(PlayerAction{PLAYER_FRAME_STEP, static_cast<float>(s.frame)});
@@ -106,7 +106,7 @@ TEST(FrameSteps, ASteppedFrameIsTheCapturesFileOfThatFrame) {
     EXPECT_EQ(steppedFrame, -1);
     frozenTime = 0.0f;
     stopMusic();
-    if (getenv("KEEPX")) return;
+    showOverlayNotice("");  // the "saved" notice gone, for the tests that follow
     fs::remove_all(folder);
     fs::remove_all(captured);
 }
