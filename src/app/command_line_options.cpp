@@ -344,7 +344,8 @@ static constexpr ShowKey keyTable[] = {
     {"Left, Right",
      "to the previous / next bar (a quarter pattern) boundary of the music; while frozen, step a row back / "
      "forward (nothing in a capture)"},
-    {"Ctrl+Left, Ctrl+Right", "to the start of the previous / next scene window (as on the seek bar; nothing in a capture)"},
+    {"Ctrl+Left, Ctrl+Right",
+     "to the start of the previous / next scene window (as on the seek bar; nothing in a capture)"},
     {", .", "one capture frame back / on, paused there: exactly the frame qiv dw writes of that moment (the "
             "history of the particle scenes is run from the start without drawing, which takes a moment late "
             "in the show; nothing in a capture)"},

@@ -73,7 +73,8 @@ void formatTimeOverlay(char* out, int size, float t, double fps, bool frozen) {
 void formatPlayingState(char* out, int size, float speed, int loopCount, float loopA, float loopB) {
     out[0] = 0;
     int used = 0;
-    if (speed != 1.0f) used = std::snprintf(out, static_cast<size_t>(size), "  speed %.2fx", static_cast<double>(speed));
+    if (speed != 1.0f)
+        used = std::snprintf(out, static_cast<size_t>(size), "  speed %.2fx", static_cast<double>(speed));
     used = std::clamp(used, 0, size - 1);
     if (loopCount == 1)
         std::snprintf(out + used, static_cast<size_t>(size - used), "  A %.3f (l sets B)",
@@ -200,7 +201,8 @@ static void drawInfoBox() {
     // A first line too long for the window (the speed and the loop on a
     // narrow one) is drawn at the keys' size.
     int large = textWidth(line) <= static_cast<float>(areaWidth) - boxMargin * 4.0f ? 1 : 0;
-    infoBoxBottom = drawTextBox(boxMargin * 2.0f, boxMargin * 2.0f, lines, captureMode ? 1 : 1 + overlayKeyLineCount, large, 1.0f, 1.0f, 1.0f);
+    infoBoxBottom = drawTextBox(boxMargin * 2.0f, boxMargin * 2.0f, lines, captureMode ? 1 : 1 + overlayKeyLineCount,
+                                large, 1.0f, 1.0f, 1.0f);
 }
 
 static void drawSeekBar() {

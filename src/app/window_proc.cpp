@@ -59,7 +59,8 @@ static void noteLoop() {
     if (loopMarks.count == 0)
         std::snprintf(text, sizeof text, "loop cleared");
     else if (loopMarks.count == 1)
-        std::snprintf(text, sizeof text, "loop from %.3f (l again sets its end)", static_cast<double>(loopMarks.a - 0.25f));
+        std::snprintf(text, sizeof text, "loop from %.3f (l again sets its end)",
+                      static_cast<double>(loopMarks.a - 0.25f));
     else
         std::snprintf(text, sizeof text, "loop %.3f to %.3f", static_cast<double>(loopMarks.a - 0.25f),
                       static_cast<double>(loopMarks.b - 0.25f));

@@ -71,7 +71,8 @@ TEST(FrameSteps, ASteppedFrameIsTheCapturesFileOfThatFrame) {
 
     ASSERT_TRUE(openTestShow(W, H));
     ASSERT_TRUE(setMonitorAspect(2));
-    if (!whiteTexture) whiteTexture = createSolidTexture(1, 1, 255, 255, 255, 255, RF_NO_MIPMAP);  // as start-up makes it
+    // The white texture, as start-up makes it (the sparks are drawn with it).
+    if (!whiteTexture) whiteTexture = createSolidTexture(1, 1, 255, 255, 255, 255, RF_NO_MIPMAP);
     beginLiveWindow();
     startLiveFrames(0.5f);  // a stepped frame is drawn at the window's size whatever the scale
     startMusic(soundtrackPath, soundtrackTempo, 0);

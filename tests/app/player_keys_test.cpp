@@ -132,7 +132,7 @@ TEST(PlayerKeys, TheTuningKeysAskForTheirActions) {
         // One capture frame back or on from the frame of the moment.
         {KEY_PERIOD, false, false, atFrame, 0.0f, {PLAYER_FRAME_STEP, 2245.0f}},
         {KEY_COMMA, false, false, atFrame, 0.0f, {PLAYER_FRAME_STEP, 2243.0f}},
-        {KEY_PERIOD, false, false, 0.0f, atFrame + 0.0001f, {PLAYER_FRAME_STEP, 2245.0f}},  // playing: its nearest frame
+        {KEY_PERIOD, false, false, 0.0f, atFrame + 0.0001f, {PLAYER_FRAME_STEP, 2245.0f}},  // playing: the nearest
         {KEY_COMMA, false, false, 0.0f, 0.001f, {PLAYER_FRAME_STEP, 0.0f}},  // never before frame 0
         // The loop's mark at the moment, with Shift at the nearest bar.
         {KEY_L, false, false, 0.0f, 3.3f, {PLAYER_LOOP, 3.3f}},
