@@ -43,6 +43,9 @@ struct CommandLine {
     int watch = 0;        // --watch: rebuild a shader program when its files change
     const char* scaleLogPath = nullptr;  // --scale-log FILE: the live show's scale and rate every second
     const char* soakLogPath = nullptr;   // --soak-log FILE: a line per loop of the live show
+    // Checks of the picture and of the GL.
+    int reliefReference = 0;  // --relief-reference: the relief programs' converged search
+    int glErrors = 0;         // --gl-errors: the driver's GL error messages on stderr, status 1 if any
 };
 
 extern CommandLine commandLine;
@@ -58,7 +61,7 @@ enum OptionSection {
     SECTION_CAPTURE,      // qiv dw
     SECTION_VIDEO,        // qiv dw --video
     SECTION_STORYBOARD,   // qiv --storyboard
-    SECTION_BENCHMARK,    // timing the show
+    SECTION_BENCHMARK,    // timing the show, checking its picture and its GL
     SECTION_INFORMATION,  // print something and exit
     SECTION_COUNT
 };

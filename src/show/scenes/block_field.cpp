@@ -233,9 +233,7 @@ void drawBlockFieldScene(float u, float glow) {
     setUniform1i(parallaxProgram, "t_disp", 1);
     setUniform1i(parallaxProgram, "t_normal", 2);
     setUniform1f(parallaxProgram, "parallaxHeight", 0.012f);
-    bindTextureUnit(content.psyke.color->glName, 0, GL_TEXTURE_2D, 0);
-    bindTextureUnit(content.psyke.height->glName, 1, GL_TEXTURE_2D, 0);
-    bindTextureUnit(content.psyke.normal->glName, 2, GL_TEXTURE_2D, 0);
+    bindReliefTextures(content.psyke, false);
     drawBlocks(u, glow, camera);
     endReliefPass();
     glDisable(GL_LIGHT0);
