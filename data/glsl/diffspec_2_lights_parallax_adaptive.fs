@@ -39,11 +39,11 @@ void main()
 
     float layers = clamp(adaptiveSteps * mix(2.0, 6.0, 1.0 - view.z), 2.0, 48.0);
     vec2 uv = reliefHit(gl_TexCoord[0].st, view, layers, extraLod * 0.0125, footprint);
-    vec4 albedo = texture2DGradARB(t_color, uv, footprint.dx, footprint.dy);
-    vec3 normal = normalize(texture2DGradARB(t_normal, uv, footprint.dx, footprint.dy).xyz * 2.0 - 1.0);
-    float occlusion = mix(1.0, dot(texture2DGradARB(t_occlusion, uv, footprint.dx, footprint.dy).rgb, vec3(0.3333)), 0.6);
+    vec4 albedo = readAtFootprint(t_color, uv, footprint);
+    vec3 normal = normalize(readAtFootprint(t_normal, uv, footprint).xyz * 2.0 - 1.0);
+    float occlusion = mix(1.0, dot(readAtFootprint(t_occlusion, uv, footprint).rgb, vec3(0.3333)), 0.6);
     float shimmer = 0.9 + 0.1 * sin(time * 6.0 + (uv.x + uv.y) * 40.0);
-    float specularMask = dot(texture2DGradARB(t_specular, uv, footprint.dx, footprint.dy).rgb, vec3(0.3333)) * shimmer;
+    float specularMask = dot(readAtFootprint(t_specular, uv, footprint).rgb, vec3(0.3333)) * shimmer;
 
     vec3 colour = (lightContribution(0, toLight0, normal, view, albedo.rgb, specularMask)
                    + lightContribution(1, toLight1, normal, view, albedo.rgb, specularMask)) * occlusion;

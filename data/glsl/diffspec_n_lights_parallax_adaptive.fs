@@ -32,8 +32,8 @@ void main()
     // One layer per pixel the ray crosses, however many: the field's far,
     // grazing rows cross dozens.
     vec2 uv = reliefHit(gl_TexCoord[0].st, view, float(maxReliefLayers), 1.0, footprint);
-    vec4 albedo = texture2DGradARB(t_color, uv, footprint.dx, footprint.dy);
-    vec3 normal = normalize(texture2DGradARB(t_normal, uv, footprint.dx, footprint.dy).xyz * 2.0 - 1.0);
+    vec4 albedo = readAtFootprint(t_color, uv, footprint);
+    vec3 normal = normalize(readAtFootprint(t_normal, uv, footprint).xyz * 2.0 - 1.0);
     float specularMask = 0.5 + dot(albedo.rgb, vec3(0.3333));
 
     vec3 colour = lightContribution(0, toLight0, normal, view, albedo.rgb, specularMask) * brimul;

@@ -39,8 +39,8 @@ void main()
     // One layer per pixel the ray crosses, however many: the lattice's few
     // steps would skip the glass's ridges.
     vec2 uv = reliefHit(gl_TexCoord[0].st, view, float(maxReliefLayers), extraLod * 0.0125, footprint);
-    vec4 albedo = texture2DGradARB(t_color, uv, footprint.dx, footprint.dy);
-    vec3 normal = normalize(texture2DGradARB(t_normal, uv, footprint.dx, footprint.dy).xyz * 2.0 - 1.0);
+    vec4 albedo = readAtFootprint(t_color, uv, footprint);
+    vec3 normal = normalize(readAtFootprint(t_normal, uv, footprint).xyz * 2.0 - 1.0);
     float shimmer = 0.9 + 0.1 * sin(time * 6.0 + (uv.x + uv.y) * 40.0);
     float specularMask = (0.5 + dot(albedo.rgb, vec3(0.3333))) * shimmer;
 

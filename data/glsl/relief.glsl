@@ -37,15 +37,35 @@ const int reliefBisections = 3;
 #endif
 const float bisectedSpan = 0.5;  // screen pixels a layer is halved down to
 
-// The entry coordinate's change from one pixel to the next, along x and y.
+// The entry coordinate's change from one pixel to the next, along x and y,
+// and the footprint's size: the longer of the two (the GL's scale factor
+// for a square map, in map widths per pixel).
 struct ReliefFootprint {
     vec2 dx, dy;
+    float size;
 };
 
 // Call first in main, before any branch.
 ReliefFootprint reliefFootprint(vec2 uv)
 {
-    return ReliefFootprint(dFdx(uv), dFdy(uv));
+    vec2 dx = dFdx(uv), dy = dFdy(uv);
+    return ReliefFootprint(dx, dy, max(length(dx), length(dy)));
+}
+
+// A read of a (square) map at the level of a footprint of `size`. The
+// gradients are handed over as the square of that size: the GL may
+// approximate the scale factor of slanted gradients (a drivers' choice that
+// moves the level by up to half a step, enough to flip a nearest-level
+// read), but every approximation agrees on a square.
+vec4 readAtSize(sampler2D map, vec2 uv, float size)
+{
+    return texture2DGradARB(map, uv, vec2(size, 0.0), vec2(0.0, size));
+}
+
+// A read at the pixel's own footprint.
+vec4 readAtFootprint(sampler2D map, vec2 uv, ReliefFootprint f)
+{
+    return readAtSize(map, uv, f.size);
 }
 
 // The pixels a uv step spans on screen: the footprint's inverse applied to
@@ -57,9 +77,9 @@ float pixelsSpanned(vec2 step, ReliefFootprint f)
     return length(across) / max(area, 1.0e-30);
 }
 
-float depthAt(vec2 uv, vec2 gradientX, vec2 gradientY)
+float depthAt(vec2 uv, float size)
 {
-    return 1.0 - texture2DGradARB(t_disp, uv, gradientX, gradientY).r;
+    return 1.0 - readAtSize(t_disp, uv, size).r;
 }
 
 // Where the view ray entering at uv meets the relief (view: unit vector to
@@ -72,7 +92,7 @@ vec2 reliefHit(vec2 uv, vec3 view, float layers, float lodBias, ReliefFootprint 
     return uv;
 #else
     vec2 travel = -view.xy / max(view.z, 0.2) * parallaxHeight;  // uv shift from depth 0 to 1
-    vec2 gx = f.dx * exp2(lodBias), gy = f.dy * exp2(lodBias);
+    float size = f.size * exp2(lodBias);
     float pixels = pixelsSpanned(travel, f);
 #ifdef RELIEF_REFERENCE
     float count = float(maxReliefLayers);
@@ -82,14 +102,14 @@ vec2 reliefHit(vec2 uv, vec3 view, float layers, float lodBias, ReliefFootprint 
     float layer = 1.0 / count;
 
     // Layers from the top: the first ray depth at or below the surface.
-    float upper = 0.0, upperSurface = depthAt(uv, gx, gy);
+    float upper = 0.0, upperSurface = depthAt(uv, size);
     float lower = 0.0, lowerSurface = upperSurface;
     for (int i = 0; i < maxReliefLayers; ++i) {
         if (lower >= lowerSurface || float(i) >= count) break;
         upper = lower;
         upperSurface = lowerSurface;
         lower = min(lower + layer, 1.0);
-        lowerSurface = depthAt(uv + travel * lower, gx, gy);
+        lowerSurface = depthAt(uv + travel * lower, size);
     }
     // Halve the layer that holds the hit (the ray is above the surface at
     // `upper` and at or below it at `lower`) while it spans more than half
@@ -101,7 +121,7 @@ vec2 reliefHit(vec2 uv, vec3 view, float layers, float lodBias, ReliefFootprint 
 #endif
         span *= 0.5;
         float middle = 0.5 * (upper + lower);
-        float surface = depthAt(uv + travel * middle, gx, gy);
+        float surface = depthAt(uv + travel * middle, size);
         if (middle >= surface) {
             lower = middle;
             lowerSurface = surface;
