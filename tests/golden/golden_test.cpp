@@ -146,6 +146,15 @@ void captureGoldenFrames(const std::string& dir, std::span<const GoldenFrame> fr
     ASSERT_TRUE(run.exited && run.status == 0) << run.err;
 }
 
+// Frame f as captured in `dir`, at the size the set is stored at.
+bool readCapturedFrame(const std::string& dir, const GoldenFrame& f, RgbPicture* picture) {
+    char bmp[32];
+    std::snprintf(bmp, sizeof bmp, "/vrx%05d.bmp", f.frame);
+    if (!readPicture(dir + bmp, picture)) return false;
+    if (storedHalved) *picture = halvePicture(*picture);
+    return true;
+}
+
 // Holds each frame captured in `dir` against its PNG within `boundOf(frame)`;
 // `label` names the check in the failures and sheets. Returns the number
 // of frames identical to the byte.
@@ -154,11 +163,8 @@ int holdFrames(const std::string& dir, std::span<const GoldenFrame> frames, Pict
     std::filesystem::create_directories(sheetFolder());
     int identical = 0;
     for (const GoldenFrame& f : frames) {
-        char bmp[32];
-        std::snprintf(bmp, sizeof bmp, "/vrx%05d.bmp", f.frame);
         RgbPicture actual, expected;
-        EXPECT_TRUE(readPicture(dir + bmp, &actual)) << "no frame " << f.frame << " was written";
-        if (storedHalved) actual = halvePicture(actual);
+        EXPECT_TRUE(readCapturedFrame(dir, f, &actual)) << "no frame " << f.frame << " was written";
         if (!readPicture(goldenPath(f), &expected)) {
             ADD_FAILURE() << goldenPath(f) << " is missing (scripts/update-golden writes it)";
             continue;
@@ -202,11 +208,8 @@ void checkFrames(const std::string& runName, std::span<const GoldenFrame> frames
     firstUpdate = false;
     std::size_t reviewedBefore = reviewRows.size();
     for (const GoldenFrame& f : frames) {
-        char bmp[32];
-        std::snprintf(bmp, sizeof bmp, "/vrx%05d.bmp", f.frame);
         RgbPicture actual, expected;
-        ASSERT_TRUE(readPicture(dir + bmp, &actual)) << "no frame " << f.frame << " was written";
-        if (storedHalved) actual = halvePicture(actual);
+        ASSERT_TRUE(readCapturedFrame(dir, f, &actual)) << "no frame " << f.frame << " was written";
         bool known = readPicture(goldenPath(f), &expected);
         PictureDifference d = comparePictures(expected, actual);
         if (known && d.identical) continue;
