@@ -38,7 +38,7 @@ void main()
     vec3 toLight1 = lightDir1 * vec3(1.0, 1.0, side);
 
     float layers = clamp(adaptiveSteps * mix(2.0, 6.0, 1.0 - view.z), 2.0, 48.0);
-    vec2 uv = reliefHit(gl_TexCoord[0].st, view, layers, extraLod * 0.0125, footprint);
+    vec2 uv = reliefHit(gl_TexCoord[0].st, view, layers, 1.0, extraLod * 0.0125, footprint);
     vec4 albedo = readAtFootprint(t_color, uv, footprint);
     vec3 normal = normalize(readAtFootprint(t_normal, uv, footprint).xyz * 2.0 - 1.0);
     float occlusion = mix(1.0, dot(readAtFootprint(t_occlusion, uv, footprint).rgb, vec3(0.3333)), 0.6);

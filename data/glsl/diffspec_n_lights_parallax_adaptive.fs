@@ -31,7 +31,7 @@ void main()
 
     // One layer per pixel the ray crosses, however many: the field's far,
     // grazing rows cross dozens.
-    vec2 uv = reliefHit(gl_TexCoord[0].st, view, float(maxReliefLayers), 1.0, footprint);
+    vec2 uv = reliefHit(gl_TexCoord[0].st, view, float(maxReliefLayers), 1.0, 1.0, footprint);
     vec4 albedo = readAtFootprint(t_color, uv, footprint);
     vec3 normal = normalize(readAtFootprint(t_normal, uv, footprint).xyz * 2.0 - 1.0);
     float specularMask = 0.5 + dot(albedo.rgb, vec3(0.3333));

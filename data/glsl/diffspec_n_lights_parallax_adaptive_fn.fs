@@ -2,8 +2,8 @@
 // fog, drawn with alpha blending: the alpha grows towards grazing angles
 // (a Fresnel-like curve), so faces seen head-on let what is behind show.
 // The height map (unit 1, white = high) is searched along the view ray in
-// tangent space (relief.glsl) with one layer per screen pixel the ray
-// crosses (adaptiveSteps is accepted and not needed), the height map read
+// tangent space (relief.glsl) with adaptiveSteps layers per screen pixel
+// the ray crosses (the lattice asks for one), the height map read
 // extraLod / 80 levels coarser than the pixel's footprint. Colour (unit 0)
 // and normal (unit 2) are read at the hit at the footprint's level, the
 // colour's brightness doubling as the specular mask. Diffuse and specular
@@ -36,9 +36,9 @@ void main()
     vec3 toLight0 = lightDir0 * vec3(1.0, 1.0, side);
     vec3 toLight1 = lightDir1 * vec3(1.0, 1.0, side);
 
-    // One layer per pixel the ray crosses, however many: the lattice's few
-    // steps would skip the glass's ridges.
-    vec2 uv = reliefHit(gl_TexCoord[0].st, view, float(maxReliefLayers), extraLod * 0.0125, footprint);
+    // adaptiveSteps layers per pixel the ray crosses, however many: a few
+    // steps for the whole ray would skip the glass's ridges.
+    vec2 uv = reliefHit(gl_TexCoord[0].st, view, float(maxReliefLayers), adaptiveSteps, extraLod * 0.0125, footprint);
     vec4 albedo = readAtFootprint(t_color, uv, footprint);
     vec3 normal = normalize(readAtFootprint(t_normal, uv, footprint).xyz * 2.0 - 1.0);
     float shimmer = 0.9 + 0.1 * sin(time * 6.0 + (uv.x + uv.y) * 40.0);

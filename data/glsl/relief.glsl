@@ -13,15 +13,15 @@
 // made coarser by the caller's bias (2^bias times the gradients).
 //
 // The search follows what the pixel can show: the ray's travel across the
-// relief, measured in screen pixels through the footprint, gets one layer
-// per pixel (at most the caller's count, at most 256); the layer that holds
-// the hit is halved while it spans more than half a pixel (at most three
-// times), and a secant step between the two depths left places the hit.
-// A face seen head-on, whose ray crosses less than a pixel, costs one layer;
-// the grazing rows of a field get every pixel they cross. The loop's bound
-// is a constant far above any count, so the rasteriser runs a real loop:
-// with a small bound it unrolls the loop and every pixel pays for every
-// layer.
+// relief, measured in screen pixels through the footprint, gets a layer per
+// pixel (as many per pixel as the caller asks; at most the caller's count,
+// at most 256); the layer that holds the hit is halved while it spans more
+// than half a pixel (at most three times), and a secant step between the
+// two depths left places the hit. A face seen head-on, whose ray crosses
+// less than a pixel, costs one layer; the grazing rows of a field get every
+// pixel they cross. The loop's bound is a constant far above any count, so
+// the rasteriser runs a real loop: with a small bound it unrolls the loop
+// and every pixel pays for every layer.
 //
 // With RELIEF_REFERENCE defined the search is the converged one the shipped
 // search is measured against: 256 layers and 8 bisections for every pixel.
@@ -83,10 +83,10 @@ float depthAt(vec2 uv, float size)
 }
 
 // Where the view ray entering at uv meets the relief (view: unit vector to
-// the eye, z > 0): one layer per screen pixel of the ray's travel, at most
-// `layers`, then the bisections and the secant. The height map is read
-// lodBias levels coarser than the footprint.
-vec2 reliefHit(vec2 uv, vec3 view, float layers, float lodBias, ReliefFootprint f)
+// the eye, z > 0): `perPixel` layers per screen pixel of the ray's travel,
+// at most `layers`, then the bisections and the secant. The height map is
+// read lodBias levels coarser than the footprint.
+vec2 reliefHit(vec2 uv, vec3 view, float layers, float perPixel, float lodBias, ReliefFootprint f)
 {
 #ifdef FLAT_RELIEF
     return uv;
@@ -97,7 +97,7 @@ vec2 reliefHit(vec2 uv, vec3 view, float layers, float lodBias, ReliefFootprint 
 #ifdef RELIEF_REFERENCE
     float count = float(maxReliefLayers);
 #else
-    float count = clamp(ceil(min(pixels, layers)), 1.0, float(maxReliefLayers));
+    float count = clamp(ceil(min(pixels * perPixel, layers)), 1.0, float(maxReliefLayers));
 #endif
     float layer = 1.0 / count;
 
