@@ -225,8 +225,8 @@ static constexpr CommandLineOption optionTable[] = {
      .refusal = "--soak-log needs a file name, for example soak.log", .completion = "<file>"},
 
     {.name = "--relief-reference", .section = SECTION_BENCHMARK,
-     .help = "build the relief programs with their reference search (hundreds of layers, several bisections): "
-             "the converged picture that the shipped search is measured against; slow",
+     .help = "build the relief programs with their converged search (256 layers and 8 bisections in every "
+             "pixel): the picture the shipped search is measured against; slow",
      .apply = setField<&CommandLine::reliefReference, 1>},
     {.name = "--gl-errors", .section = SECTION_BENCHMARK,
      .help = "print every error the GL driver reports through its debug output (GL_KHR_debug or "
