@@ -301,10 +301,11 @@ bool reloadShowProgram(int index) {
     if ((!entry.vertexPath[0] || readReloadSource(entry.vertexPath, &vertex, log, logSize)) &&
         (!entry.fragmentPath[0] || readReloadSource(entry.fragmentPath, &fragment, log, logSize))) {
         // Included files too: a missing one fails the reload like a missing stage.
-        ShaderSource vertexWhole = vertex.found ? expandShaderSource(vertex, entry.vertexPath, showProgramDefines(entry), log, logSize)
-                                                : vertex;
+        const char* defines = showProgramDefines(entry);
+        ShaderSource vertexWhole =
+            vertex.found ? expandShaderSource(vertex, entry.vertexPath, defines, log, logSize) : vertex;
         ShaderSource fragmentWhole =
-            fragment.found ? expandShaderSource(fragment, entry.fragmentPath, showProgramDefines(entry), log, logSize) : fragment;
+            fragment.found ? expandShaderSource(fragment, entry.fragmentPath, defines, log, logSize) : fragment;
         if (vertexWhole.found == vertex.found && fragmentWhole.found == fragment.found)
             program = tryBuildShaderProgram(entry.name, vertexWhole.found ? &vertexWhole : nullptr,
                                             fragmentWhole.found ? &fragmentWhole : nullptr, log, logSize);

@@ -33,7 +33,8 @@ void drawStrands(float t, const Camera& camera) {
     threadStrandParticles(t, &strandParticles);
     const StrandParticles& p = strandParticles;
     drawSpriteParticles(strandSprite, p.positions, nullptr, strandParticleSpins, strandParticleSizes, p.colors,
-                        strandParticleCount, camera, strandParticleLives, strandParticleRows, easeInOut(static_cast<float>(6.0 * t)), 1.5f, strandParticleFlags,
+                        strandParticleCount, camera, strandParticleLives, strandParticleRows,
+                        easeInOut(static_cast<float>(6.0 * t)), 1.5f, strandParticleFlags,
                         RF_BLEND_ALPHA | RF_NO_DEPTH_WRITE);
 }
 
