@@ -2,15 +2,16 @@
 // fog, drawn with alpha blending: the alpha grows towards grazing angles
 // (a Fresnel-like curve), so faces seen head-on let what is behind show.
 // The height map (unit 1, white = high) is searched along the view ray in
-// tangent space: the step count grows with adaptiveSteps and with the
-// grazing angle, the search reads a coarser mip level (extraLod / 80 levels
-// of bias) and a secant step refines the hit. Colour (unit 0) and normal
-// (unit 2) are read at the hit, the colour's brightness doubling as the
-// specular mask. Diffuse and specular colours come from the light state,
-// the specular exponent from the fourth specular component; time makes the
-// specular shimmer slightly. Back faces (the lattice is seen from inside)
-// are lit as seen from their own side.
+// tangent space (relief.glsl) with adaptiveSteps layers per screen pixel
+// the ray crosses (the lattice asks for one), the height map read
+// extraLod / 80 levels coarser than the pixel's footprint. Colour (unit 0)
+// and normal (unit 2) are read at the hit at the footprint's level, the
+// colour's brightness doubling as the specular mask. Diffuse and specular
+// colours come from the light state, the specular exponent from the fourth
+// specular component; time makes the specular shimmer slightly. Back faces
+// (the lattice is seen from inside) are lit as seen from their own side.
 #version 120
+#extension GL_ARB_shader_texture_lod : require
 
 uniform sampler2D t_color;
 uniform sampler2D t_disp;
@@ -29,15 +30,17 @@ varying float eyeDepth;
 
 void main()
 {
+    ReliefFootprint footprint = reliefFootprint(gl_TexCoord[0].st);
     float side = gl_FrontFacing ? 1.0 : -1.0;
     vec3 view = normalize(viewDir * vec3(1.0, 1.0, side));
     vec3 toLight0 = lightDir0 * vec3(1.0, 1.0, side);
     vec3 toLight1 = lightDir1 * vec3(1.0, 1.0, side);
 
-    float steps = clamp(adaptiveSteps * mix(2.0, 6.0, 1.0 - view.z), 2.0, float(maxSearchSteps));
-    vec2 uv = reliefHit(gl_TexCoord[0].st, view, steps, extraLod * 0.0125);
-    vec4 albedo = texture2D(t_color, uv);
-    vec3 normal = normalize(texture2D(t_normal, uv).xyz * 2.0 - 1.0);
+    // adaptiveSteps layers per pixel the ray crosses, however many: a few
+    // steps for the whole ray would skip the glass's ridges.
+    vec2 uv = reliefHit(gl_TexCoord[0].st, view, float(maxReliefLayers), adaptiveSteps, extraLod * 0.0125, footprint);
+    vec4 albedo = readAtFootprint(t_color, uv, footprint);
+    vec3 normal = normalize(readAtFootprint(t_normal, uv, footprint).xyz * 2.0 - 1.0);
     float shimmer = 0.9 + 0.1 * sin(time * 6.0 + (uv.x + uv.y) * 40.0);
     float specularMask = (0.5 + dot(albedo.rgb, vec3(0.3333))) * shimmer;
 

@@ -23,6 +23,8 @@
 #include "core/file.h"
 #include "core/run_state.h"
 #include "core/settings.h"
+#include "gl/gl_errors.h"
+#include "gl/shader.h"
 #include "music/music.h"
 #include "platform/audio.h"
 #include "platform/platform.h"
@@ -216,6 +218,8 @@ int runQiv(int argc, char** argv) {
         return 0;
     }
 
+    glErrorReportWanted = commandLine.glErrors != 0;
+    reliefReference = commandLine.reliefReference != 0;
     creationStepHook = buildStep;
     runStartup();
     buildShowContent();
@@ -269,7 +273,10 @@ int runQiv(int argc, char** argv) {
     if (captureMode) finishCapture();
     if (interrupted) reportCaptureInterrupted();
     stopMusic();
+    // Asked to watch for GL errors, a run that met any fails.
+    const int glErrors = glErrorReportWanted ? glErrorMessageCount() : 0;
+    if (glErrors > 0) std::fprintf(stderr, "qiv: the GL reported %d error%s\n", glErrors, glErrors == 1 ? "" : "s");
     closeShowWindow();
     shutdownPlatform();
-    return captureFailed || interrupted ? 1 : 0;  // a capture with missing files is not a success
+    return captureFailed || interrupted || glErrors > 0 ? 1 : 0;  // a capture with missing files is not a success
 }

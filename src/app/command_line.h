@@ -47,6 +47,9 @@ struct CommandLine {
     // A value reader's own reason for refusing a value (naming the bad
     // part), used instead of the option's refusal when not empty.
     char refusal[160] = "";
+    // Checks of the picture and of the GL.
+    int reliefReference = 0;  // --relief-reference: the relief programs' converged search
+    int glErrors = 0;         // --gl-errors: the driver's GL error messages on stderr, status 1 if any
 };
 
 extern CommandLine commandLine;
@@ -62,7 +65,7 @@ enum OptionSection {
     SECTION_CAPTURE,      // qiv dw
     SECTION_VIDEO,        // qiv dw --video
     SECTION_STORYBOARD,   // qiv --storyboard
-    SECTION_BENCHMARK,    // timing the show
+    SECTION_BENCHMARK,    // timing the show, checking its picture and its GL
     SECTION_INFORMATION,  // print something and exit
     SECTION_COUNT
 };

@@ -156,7 +156,7 @@ const char* const optionSectionHeadings[SECTION_COUNT] = {
     "Capture (qiv dw)",
     "Video (qiv dw --video)",
     "Storyboard",
-    "Benchmarking",
+    "Benchmarking and checks",
     "Information",
 };
 
@@ -272,6 +272,15 @@ static constexpr CommandLineOption optionTable[] = {
              "restart lands, resident memory, open descriptors and GL errors (scripts/soak reads it)",
      .apply = [](CommandLine* l, const char* v) { return *(l->soakLogPath = v) != 0; },
      .refusal = "--soak-log needs a file name, for example soak.log", .completion = "<file>"},
+
+    {.name = "--relief-reference", .section = SECTION_BENCHMARK,
+     .help = "build the relief programs with their converged search (256 layers and 8 bisections in every "
+             "pixel): the picture the shipped search is measured against; slow",
+     .apply = setField<&CommandLine::reliefReference, 1>},
+    {.name = "--gl-errors", .section = SECTION_BENCHMARK,
+     .help = "print every error the GL driver reports through its debug output (GL_KHR_debug or "
+             "GL_ARB_debug_output) on stderr, and end with status 1 when there was any",
+     .apply = setField<&CommandLine::glErrors, 1>},
 
     // Information.
     {.name = "--list-modes", .section = SECTION_INFORMATION,

@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "gl/extensions.h"
 #include "gl/gl_api.h"
+#include "gl/gl_errors.h"
 #include "resources/texture.h"
 
 // ---- module state ---------------------------------------------------------
@@ -27,6 +28,10 @@ void loadWindowEntryPoints() {
     const char* title = antiAlias ? "qiv " : "qiv";
     if (!openShowWindow(fullscreen, 16, title, 0, 0, antiAlias))
         fatalErrorf("%s\n%s", antiAlias ? "Multisample init failed!" : "window init failed", showWindowFailure);
+    fetchWindowEntryPoints();
+    if (glErrorReportWanted && !startGlErrorReport())
+        std::fprintf(stderr, "qiv: the GL has no debug output (GL_KHR_debug, GL_ARB_debug_output): its errors "
+                             "are not reported\n");
 }
 
 void runStartup() {
@@ -69,7 +74,7 @@ int openShowWindow(int fullscreenFlag, int depthBits, const char* title, int, in
                       displayModeIndex);
         return 0;
     }
-    GlRequest request = {24, 8, depthBits, 0, multisample ? antiAliasSamples : 0};
+    GlRequest request = {24, 8, depthBits, 0, multisample ? antiAliasSamples : 0, glErrorReportWanted};
     showWindow = openGlWindow(title, screenWidth, screenHeight, fullscreenFlag != 0, true, mode, request);
     frameWindow = showWindow;
     if (showWindow) return 1;

@@ -15,8 +15,9 @@ int openShowWindow(int fullscreenFlag, int depthBits, const char* title, int x, 
 void closeShowWindow();
 void requireAlphaChannel();
 
-// Checks the window group of extensions on the bootstrap context, then opens
-// the show window ("Multisample init failed!" or "window init failed").
+// Checks the window group of extensions on the bootstrap context, opens the
+// show window ("Multisample init failed!" or "window init failed") and
+// fetches the window group's entry points on its context.
 void loadWindowEntryPoints();
 
 // ---- the live window ------------------------------------------------------

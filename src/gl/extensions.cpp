@@ -47,6 +47,31 @@ void checkWindowExtensions() {
     glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
     if (units < 4) fatalErrorf("Your display adapter has only %i multitexturing units, and %i is needed", units, 4);
 
+    // The relief programs read the height map with explicit gradients, and
+    // sample five maps; their meshes bring the tangent as coordinate set 7.
+    if (!hasExtension("GL_ARB_shader_texture_lod"))
+        fatalError("Your display adapter does not support the required extension GL_ARB_shader_texture_lod!");
+    GLint imageUnits = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS_ARB, &imageUnits);
+    if (imageUnits < requiredImageUnits)
+        fatalErrorf("Your display adapter has only %i shader texture units, and %i is needed", imageUnits,
+                    requiredImageUnits);
+    GLint coordinateSets = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_COORDS_ARB, &coordinateSets);
+    if (coordinateSets < requiredCoordinateSets)
+        fatalErrorf("Your display adapter has only %i texture coordinate sets, and %i is needed", coordinateSets,
+                    requiredCoordinateSets);
+
+    if (antiAlias && !hasExtension("GL_ARB_multisample")) {
+        antiAlias = 0;
+        warning("Your display adapter does not support GL_ARB_multisample, FSAA is disabled");
+    }
+    // The pixel format of the show window is chosen by our platform layer,
+    // which can always ask for multisampling, so there is no further entry
+    // point to fetch here.
+}
+
+void fetchWindowEntryPoints() {
     QIV_GL_FETCH(PFNGLMULTITEXCOORD2FARBPROC, glMultiTexCoord2fARB)
     QIV_GL_FETCH(PFNGLACTIVETEXTUREARBPROC, glActiveTextureARB)
     QIV_GL_FETCH(PFNGLCLIENTACTIVETEXTUREARBPROC, glClientActiveTextureARB)
@@ -60,14 +85,6 @@ void checkWindowExtensions() {
     if (!glTexImage3D)
         fatalError("wglGetProcAddress error on basic opengl 1.2 functions - what the fuck is wrong with your "
                    "drivers? I need 3d textures!");
-
-    if (antiAlias && !hasExtension("GL_ARB_multisample")) {
-        antiAlias = 0;
-        warning("Your display adapter does not support GL_ARB_multisample, FSAA is disabled");
-    }
-    // The pixel format of the show window is chosen by our platform layer,
-    // which can always ask for multisampling, so there is no further entry
-    // point to fetch here.
 }
 
 void loadFramebufferEntryPoints() {

@@ -20,6 +20,7 @@ static ShaderProgram builtPrograms[2][8];  // [0] the catalogue's, [1] the floor
 static bool reloadFailing[8];              // the last reload of the program failed; the old one runs
 static char reloadLogs[8][shaderLogSize + 128];
 
+bool reliefReference = false;
 ShaderProgram outlineProgram = 0;
 ShaderProgram blurProgram = 0;
 ShaderProgram parallaxProgram = 0;
@@ -363,6 +364,11 @@ static bool isReliefProgram(const ShaderCatalogueEntry& entry) {
            entry.program == &parallaxFnProgram;
 }
 
+// What a show program is built with: the reference search, when asked for.
+static const char* showProgramDefines(const ShaderCatalogueEntry& entry) {
+    return reliefReference && isReliefProgram(entry) ? "#define RELIEF_REFERENCE\n" : nullptr;
+}
+
 // The benchmark floor stands in for every program of the catalogue with a
 // one-fetch program; the samplers the show's programs take on unit 0 all
 // default to it. The flat-relief floor builds the relief programs without
@@ -371,7 +377,9 @@ void buildShowPrograms() {
     for (int i = 0; i < 8; ++i) {
         const ShaderCatalogueEntry& entry = shaderCatalogue[i];
         bool real = !benchFloor || benchAlternate;
-        if (real) builtPrograms[0][i] = loadShaderProgram(entry.name, entry.vertexPath, entry.fragmentPath);
+        if (real)
+            builtPrograms[0][i] =
+                loadShaderProgramWith(entry.name, entry.vertexPath, entry.fragmentPath, showProgramDefines(entry));
         if (benchFlatRelief)
             builtPrograms[1][i] = isReliefProgram(entry) ? loadShaderProgramWith(entry.name, entry.vertexPath,
                                                                                   entry.fragmentPath, "#define FLAT_RELIEF\n")
@@ -420,10 +428,11 @@ bool reloadShowProgram(int index) {
     if ((!entry.vertexPath[0] || readReloadSource(entry.vertexPath, &vertex, log, logSize)) &&
         (!entry.fragmentPath[0] || readReloadSource(entry.fragmentPath, &fragment, log, logSize))) {
         // Included files too: a missing one fails the reload like a missing stage.
-        ShaderSource vertexWhole = vertex.found ? expandShaderSource(vertex, entry.vertexPath, nullptr, log, logSize)
-                                                : vertex;
+        const char* defines = showProgramDefines(entry);
+        ShaderSource vertexWhole =
+            vertex.found ? expandShaderSource(vertex, entry.vertexPath, defines, log, logSize) : vertex;
         ShaderSource fragmentWhole =
-            fragment.found ? expandShaderSource(fragment, entry.fragmentPath, nullptr, log, logSize) : fragment;
+            fragment.found ? expandShaderSource(fragment, entry.fragmentPath, defines, log, logSize) : fragment;
         if (vertexWhole.found == vertex.found && fragmentWhole.found == fragment.found)
             program = tryBuildShaderProgram(entry.name, vertexWhole.found ? &vertexWhole : nullptr,
                                             fragmentWhole.found ? &fragmentWhole : nullptr, log, logSize);

@@ -107,6 +107,10 @@ struct ShaderCatalogueEntry {
 };
 extern const ShaderCatalogueEntry shaderCatalogue[8];  // in build order
 
+// Set before the content build (--relief-reference): the three relief
+// programs are built with RELIEF_REFERENCE defined, their converged search.
+extern bool reliefReference;
+
 // Builds the eight programs in catalogue order (the shader entry points must
 // be loaded). With benchFloor set they are one-fetch stand-ins instead; with
 // benchAlternate both sets are built, and selectShowPrograms picks one.

@@ -13,6 +13,7 @@
 
 // ---- module state ---------------------------------------------------------
 static bool videoUp = false;
+static bool glLibraryHeld = false;  // our own hold on SDL's GL library, for the whole run
 static char videoError[256] = "";
 static WindowFailure windowFailure = WINDOW_OPENED;
 void (*messageBoxHook)(const char* text, MessageBoxKind kind) = nullptr;
@@ -73,6 +74,11 @@ bool initPlatformVideo() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
+    // SDL unloads the GL library with the last GL window, and the bootstrap
+    // window closes before the show window opens: loaded again, the driver
+    // may land elsewhere. Held from here, it stays where it is. (Where it
+    // cannot load, the first GL window reports why.)
+    glLibraryHeld = SDL_GL_LoadLibrary(nullptr) == 0;
     videoUp = true;
     return true;
 }
@@ -84,6 +90,8 @@ bool platformShowsWindows() {
 
 void shutdownPlatform() {
     if (!videoUp) return;
+    if (glLibraryHeld) SDL_GL_UnloadLibrary();
+    glLibraryHeld = false;
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     videoUp = false;
 }
@@ -202,6 +210,7 @@ PlatformWindow* openGlWindow(const char* title, int width, int height, bool full
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, request.samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, request.samples);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, request.debug ? SDL_GL_CONTEXT_DEBUG_FLAG : 0);
 
     // Full screen only at a size the display really has: SDL would otherwise
     // switch to the next larger mode and the picture would fill a corner.

@@ -47,6 +47,7 @@ struct GlRequest {
     int depthBits;
     int stencilBits;
     int samples;     // 0: no multisample buffer
+    bool debug = false;  // a debug context, whose driver reports through its debug output
 };
 
 struct PlatformWindow;  // an SDL window with its GL context

@@ -267,6 +267,19 @@ void buildParticleBatches(const ParticleSource& src, const Camera& camera, const
     tmpfree(mark);
 }
 
+void advanceParticles(bool sprites, const float* positions, const float* normals, int count, const Camera& camera,
+                      ParticleFlags particleFlags) {
+    ParticleOperation& op = sprites ? spriteOperation : plainOperation;
+    if (op.rotationsReady || count <= 0 || count > sortBufferSize) return;
+    ParticleSource src = {positions, normals, nullptr, nullptr, nullptr, nullptr, nullptr, count, 0.0f, 0.0f,
+                          particleFlags, sprites, 0, 0, {}};
+    void* mark = tempmalloc(0);
+    int keptCount = 0;
+    selectParticles(src, camera, &keptCount);
+    if (keptCount > 0) fillRotationTable(op);
+    tmpfree(mark);
+}
+
 // ---- drawing ---------------------------------------------------------------------
 
 // Consecutive indices for glDrawElements, grown when a batch needs more.

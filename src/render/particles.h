@@ -51,6 +51,13 @@ void drawSpriteParticles(const SpriteSheet* sheet, const float* positions, const
                          const Camera& camera, const float* fadebuf, const std::int32_t* pnumbuf, float sizeScale,
                          float colorScale, ParticleFlags particleFlags, RenderFlags renderFlags);
 
+// What drawing `count` particles (plain, or sprites with `sprites`) would
+// leave behind, for a frame that runs without drawing: the first draw of an
+// operation that keeps any particle fills its rotation table from the shared
+// generator. No GL.
+void advanceParticles(bool sprites, const float* positions, const float* normals, int count, const Camera& camera,
+                      ParticleFlags particleFlags);
+
 // Both operations' rotation tables unfilled, as at the start of a run: the
 // next first draw of each fills it from the shared generator again.
 void forgetParticleRotations();

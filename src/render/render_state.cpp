@@ -77,9 +77,8 @@ static void setTexGen(bool s, bool t, bool r, bool q) {
     if (q) glEnable(GL_TEXTURE_GEN_Q); else glDisable(GL_TEXTURE_GEN_Q);
 }
 
-void setTextureSampling(RenderFlags flags) {
-    flags &= RF_SAMPLING_MASK;
-
+// Filtering and wrapping: state of the bound texture object.
+static void setTextureFilters(RenderFlags flags) {
     GLenum minFilter, magFilter;
     bool nearest = flags & RF_NEAREST, noMipmap = flags & RF_NO_MIPMAP, trilinear = flags & RF_TRILINEAR;
     if (nearest) {
@@ -95,7 +94,11 @@ void setTextureSampling(RenderFlags flags) {
     GLint wrap = (flags & RF_CLAMP) ? GL_CLAMP_TO_EDGE : GL_REPEAT;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+}
 
+void setTextureSampling(RenderFlags flags) {
+    flags &= RF_SAMPLING_MASK;
+    setTextureFilters(flags);
     if (flags & RF_SPHERE_MAP) {
         setTexGen(true, true, false, false);
         glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
@@ -271,6 +274,13 @@ void bindTextureUnit(GLuint name, int unit, GLenum target, RenderFlags flags) {
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
+}
+
+void bindSamplerUnit(GLuint name, int unit, RenderFlags flags) {
+    glActiveTextureARB(GL_TEXTURE0_ARB + ((unit >= 1 && unit <= 7) ? unit : 0));
+    glBindTexture(GL_TEXTURE_2D, name);
+    setTextureFilters(flags & RF_SAMPLING_MASK);
+    glActiveTextureARB(GL_TEXTURE0_ARB);
 }
 
 void disableTextureUnits() {

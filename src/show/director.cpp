@@ -36,33 +36,41 @@ const float cutTimes[cutTimeCount] = {4.4375f, 5.0f,  6.0f,  7.0f,  10.0f, 11.0f
 
 // ---- the scenes ---------------------------------------------------------------
 // Every scene the schedule calls: its kind, its name (the storyboard's label
-// and the frame log's) and how a call draws it.
+// and the frame log's), how a call draws it, and how it advances in a frame
+// that runs without drawing (scenes.h).
 struct ShowScene {
     SceneKind kind;
     const char* name;
     void (*draw)(const SceneCall& call);
+    void (*advance)(const SceneCall& call);
 };
+static void carriesNothing(const SceneCall&) {}
 static constexpr ShowScene showScenes[] = {
-    {SCENE_NONE, "none", [](const SceneCall&) {}},
-    {SCENE_OPENING, "opening", [](const SceneCall& c) { drawOpeningScene(c.time, c.arg); }},
-    {SCENE_STRANDS, "strands", [](const SceneCall& c) { drawStrandScene(c.time); }},
-    {SCENE_STACK, "stack", [](const SceneCall& c) { objectSceneStack(c.time, c.arg); }},
-    {SCENE_LATTICE, "lattice", [](const SceneCall& c) { drawCubeLatticeScene(c.time, c.arg); }},
-    {SCENE_TURN, "turn", [](const SceneCall& c) { objectSceneTurn(c.time, c.arg); }},
-    {SCENE_ORBIT, "orbit", [](const SceneCall& c) { objectSceneOrbit(c.time, c.arg); }},
-    {SCENE_THROUGH, "through", [](const SceneCall& c) { objectSceneThrough(c.time, c.arg); }},
-    {SCENE_SPARK_RINGS, "spark rings", [](const SceneCall& c) { drawSparkRingsScene(c.time); }},
-    {SCENE_SLAB, "slab", [](const SceneCall& c) { drawSlabScene(c.time, c.arg); }},
-    {SCENE_TUNNEL, "tunnel", [](const SceneCall& c) { objectSceneTunnel(c.time, c.arg); }},
-    {SCENE_PETALS, "petals", [](const SceneCall& c) { objectScenePetals(c.time, c.arg); }},
-    {SCENE_DENSITY, "density", [](const SceneCall& c) { drawDensityScene(c.time); }},
-    {SCENE_BLOCK_FIELD, "block field", [](const SceneCall& c) { drawBlockFieldScene(c.time, c.glow); }},
+    {SCENE_NONE, "none", [](const SceneCall&) {}, carriesNothing},
+    {SCENE_OPENING, "opening", [](const SceneCall& c) { drawOpeningScene(c.time, c.arg); },
+     [](const SceneCall& c) { advanceOpeningScene(c.time, c.arg); }},
+    {SCENE_STRANDS, "strands", [](const SceneCall& c) { drawStrandScene(c.time); },
+     [](const SceneCall& c) { advanceStrandScene(c.time); }},
+    {SCENE_STACK, "stack", [](const SceneCall& c) { objectSceneStack(c.time, c.arg); }, carriesNothing},
+    {SCENE_LATTICE, "lattice", [](const SceneCall& c) { drawCubeLatticeScene(c.time, c.arg); },
+     [](const SceneCall& c) { advanceCubeLatticeScene(c.time, c.arg); }},
+    {SCENE_TURN, "turn", [](const SceneCall& c) { objectSceneTurn(c.time, c.arg); }, carriesNothing},
+    {SCENE_ORBIT, "orbit", [](const SceneCall& c) { objectSceneOrbit(c.time, c.arg); }, carriesNothing},
+    {SCENE_THROUGH, "through", [](const SceneCall& c) { objectSceneThrough(c.time, c.arg); }, carriesNothing},
+    {SCENE_SPARK_RINGS, "spark rings", [](const SceneCall& c) { drawSparkRingsScene(c.time); },
+     [](const SceneCall& c) { advanceSparkRingsScene(c.time); }},
+    {SCENE_SLAB, "slab", [](const SceneCall& c) { drawSlabScene(c.time, c.arg); }, carriesNothing},
+    {SCENE_TUNNEL, "tunnel", [](const SceneCall& c) { objectSceneTunnel(c.time, c.arg); }, carriesNothing},
+    {SCENE_PETALS, "petals", [](const SceneCall& c) { objectScenePetals(c.time, c.arg); }, carriesNothing},
+    {SCENE_DENSITY, "density", [](const SceneCall& c) { drawDensityScene(c.time); }, carriesNothing},
+    {SCENE_BLOCK_FIELD, "block field", [](const SceneCall& c) { drawBlockFieldScene(c.time, c.glow); },
+     [](const SceneCall& c) { advanceBlockFieldScene(c.time); }},
 };
 
 static consteval bool everyKindInItsRow() {
     int row = 0;
     for (const ShowScene& s : showScenes)
-        if (s.kind != row++ || !s.name || !s.draw) return false;
+        if (s.kind != row++ || !s.name || !s.draw || !s.advance) return false;
     return row == SCENE_KIND_COUNT;
 }
 static_assert(everyKindInItsRow(), "one row per scene kind, in the order of SceneKind");
@@ -361,6 +369,16 @@ static void drawFilmGrain(const Texture* noise, float alpha, RenderFlags flags) 
     popRenderState();
 }
 
+// The overlays of a frame that runs without drawing: only the grain draws
+// from the shared generator (its position, two draws).
+static void advanceOverlays(std::span<const OverlayDraw> overlays) {
+    for (const OverlayDraw& o : overlays)
+        if (o.kind == OVERLAY_GRAIN) {
+            randomFloat();
+            randomFloat();
+        }
+}
+
 static void drawOverlays(std::span<const OverlayDraw> overlays) {
     for (const OverlayDraw& o : overlays) {
         const Texture* texture = content.*o.texture;
@@ -398,36 +416,33 @@ static FrameInputs readLiveFrameInputs() {
     return frameInputsAt(t, static_cast<float>(t + 0.25));
 }
 
-// The frames before a capture range still run every scene, so that the
-// simulations and the shared random sequence reach the range exactly as in
-// a whole run; they draw into a single pixel and skip post-processing.
-static RenderTarget* skipTarget() {
-    static RenderTarget* target = createRenderTarget(1, 1, RF_NO_MIPMAP);
-    return target;
-}
-
 static void reportFramePhase(FramePhase phase) {
     if (framePhaseHook) framePhaseHook(phase);
 }
 
 void runShowFrame(const FrameInputs& in, FrameDrawing drawing, FramePlan* plan) {
     planShowFrame(in, plan);
-    const bool drawn = drawing == FRAME_DRAWN;
+    const std::span<const OverlayDraw> overlays = {plan->overlays, static_cast<std::size_t>(plan->overlayCount)};
+    if (drawing == FRAME_RUN_ONLY) {
+        showScenes[plan->background.scene].advance(plan->background);
+        showScenes[plan->main.scene].advance(plan->main);
+        advanceOverlays(overlays);
+        if (plan->quit) quitRequests += 1;
+        return;
+    }
     if (plan->background.scene != SCENE_NONE) {
-        pushRenderTarget(drawn ? compositeTarget : skipTarget());
+        pushRenderTarget(compositeTarget);
         drawScene(plan->background);
         popRenderTarget();
     }
-    pushRenderTarget(drawn ? mainTarget : skipTarget());
+    pushRenderTarget(mainTarget);
     drawScene(plan->main);
-    drawOverlays({plan->overlays, static_cast<std::size_t>(plan->overlayCount)});
+    drawOverlays(overlays);
     popRenderTarget();
     reportFramePhase(FRAME_PHASE_SCENES);
 
-    if (drawn) {
-        postProcessFrame(plan->values);
-        drawOverlays({plan->finishing, static_cast<std::size_t>(plan->finishingCount)});
-    }
+    postProcessFrame(plan->values);
+    drawOverlays({plan->finishing, static_cast<std::size_t>(plan->finishingCount)});
     reportFramePhase(FRAME_PHASE_POST);
     if (plan->quit) quitRequests += 1;
 }

@@ -114,8 +114,9 @@ void markShowStart();
 void restartShowHistory();
 
 // A frame is drawn in full, or (the frames before a capture range) run
-// without drawing: every scene steps and draws into a single pixel, with
-// no post-processing, so the simulations and the shared random sequence
+// without drawing: no GL at all, only what the frame carries into later
+// ones (the scenes' advances, scenes.h, and the grain's draws from the
+// shared generator), so the simulations and the shared random sequence
 // reach the range exactly as in a whole run.
 enum FrameDrawing { FRAME_DRAWN, FRAME_RUN_ONLY };
 

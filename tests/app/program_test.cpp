@@ -135,6 +135,21 @@ TEST(Program, FatalErrorShowsItsMessageAndExitsWithOne) {
         << run.err;
 }
 
+TEST(Program, DriverWithoutExplicitLevelReadsIsRefusedByName) {
+    // The relief programs read their maps with explicit gradients; a driver
+    // without GL_ARB_shader_texture_lod (Mesa hides it on request) is
+    // refused before any window opens for the show.
+    std::vector<std::string> env = headless;
+    env.push_back("MESA_EXTENSION_OVERRIDE=-GL_ARB_shader_texture_lod");
+    ProgramRun run = runProgram(unattended, env, std::string(QIV_BUILD_DIR), 0);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("qiv: Your display adapter does not support the required extension "
+                           "GL_ARB_shader_texture_lod!\n"),
+              std::string::npos)
+        << run.err;
+}
+
 TEST(Program, MissingPictureStopsTheContentBuildWithItsName) {
     WorkFolder folder("qiv_no_picture_");
     std::filesystem::copy(std::string(QIV_BUILD_DIR) + "/data", folder.path + "/data",

@@ -53,6 +53,21 @@ TEST(CaptureRun, LaterRangeStartOrAFrameListEqualsTheSameFramesOfAnEarlierStart)
     std::filesystem::remove_all(listed);
 }
 
+TEST(CaptureRun, ShortCaptureOnSoftpipeThroughEglRunsToItsEnd) {
+    // With softpipe, SDL loads the driver again when the bootstrap window's
+    // context goes: entry points fetched there crashed the first frame. Two
+    // frames of the lattice (relief program, sprites, zoom rays), the GL's
+    // errors reported.
+    std::string dir = captureFolder("qiv_capture_softpipe");
+    std::vector<std::string> env = headlessEnvironment;
+    env.push_back("GALLIUM_DRIVER=softpipe");
+    ProgramRun run = runProgram(captureArgs({"--from", "8.4", "--to", "8.41", "--gl-errors"}), env, dir, 0, 300000);
+    EXPECT_TRUE(run.exited) << "killed by a signal: " << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(frameFiles(dir), (std::vector<std::string>{"vrx01585.bmp", "vrx01586.bmp"}));
+    std::filesystem::remove_all(dir);
+}
+
 TEST(CaptureRun, UnwritableFrameStopsTheWritingAndFailsTheRun) {
     std::string dir = captureFolder("qiv_capture_unwritable");
     std::filesystem::create_directory(dir + "/vrx02412.bmp");  // a folder where a frame file goes

@@ -1,7 +1,7 @@
 // The object scenes draw every frame from their time alone: a range that
-// starts inside the orbit window (after frames of the same scene drawn into
-// the one-pixel fast-forward target) gives the same picture as a run that
-// drew the frames before it.
+// starts inside the orbit window (after frames of the same scene run
+// without drawing) gives the same picture as a run that drew the frames
+// before it.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -20,4 +20,15 @@ TEST(StrandsRange, RangeStartingInTheStrandSceneEqualsTheSameFramesOfALongerRun)
     std::filesystem::remove_all(later);
 }
 
+TEST(StrandsRange, TheSceneFirstFrameSkippedOrDrawnLeavesTheSameRandomSequence) {
+    // The strands' first drawn frame (t 4.4375) fills the sprites' rotation
+    // table from the shared generator; a range from 4.45 runs that frame
+    // without drawing, and must take the same draws there.
+    std::string earlier = capture("qiv_strands_first_drawn", {"--from", "4.43", "--to", "4.47"});
+    std::string later = capture("qiv_strands_first_skipped", {"--from", "4.45", "--to", "4.47"});
+    expectSameFrames(earlier, later, 3);
+    std::filesystem::remove_all(earlier);
+    std::filesystem::remove_all(later);
+}
+
 }  // namespace

@@ -4,12 +4,22 @@
 // more the frames of a 4:3 monitor; each frame must be within the picture
 // tolerance of its PNG in tests/golden/ (tests/golden/README.md says what
 // each one pins). A frame out of tolerance gets a sheet `expected | actual |
-// difference amplified` in the build folder.
+// difference amplified` in the build folder. Every capture here reports the
+// driver's GL errors (--gl-errors): one error fails it.
 //
-// With QIV_GOLDEN_UPDATE set (scripts/update-golden) the same runs rewrite
-// every PNG whose picture changed and write one review sheet of them all.
+// The same set is drawn a second time by Mesa's softpipe, a rasteriser of
+// its own (single-threaded, filtering in floating point), within the same
+// tolerance but for the frames whose strongest distortion turns a level of
+// filtering difference into shifts. And the relief frames are drawn with
+// the relief programs' converged search (--relief-reference): each PNG must
+// stay within its measured distance of that picture.
+//
+// With QIV_GOLDEN_UPDATE set (scripts/update-golden) the llvmpipe runs
+// rewrite every PNG whose picture changed and write one review sheet of
+// them all; the other checks are skipped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +59,46 @@ constexpr GoldenFrame narrowFrames[] = {
     {1237, "stack-4-4x3"},
 };
 
+// softpipe draws every frame within the tolerance but these, where the
+// distortion near B 10 moves each sample by 24 B times the brightness
+// slope, so llvmpipe's 8-bit filtering against softpipe's floating point
+// (a level here and there) becomes shifts of a pixel: measured 4.60 % over
+// 8 levels and 36.9 dB (with llvmpipe filtering in floating point, the two
+// differ by 0.64 % and 46.7 dB). tests/golden/README.md has the table.
+struct LooserFrame {
+    int frame;
+    PictureBound bound;
+};
+constexpr LooserFrame softpipeLooserFrames[] = {
+    {2656, {0.06, 35.0}},  // slab-second-flare, B 10.2 with the second flare
+};
+
+// The relief frames and their distance to the picture of the converged
+// search (--relief-reference: 256 layers and 8 bisections in every pixel),
+// measured when the shipped search was made: the share of pixels over 8
+// levels and the PSNR, halved as the set is. Each frame must stay within
+// half as much again plus 0.05 % of the pixels, and within 3 dB of the
+// PSNR (or above 50 dB), so that a cheaper search cannot quietly move the
+// picture away from the relief it draws (the search before this one stood
+// at 22.2 % and 25.7 dB in the block field, 13.1 % and 29.3 dB in the
+// lattice).
+struct ReliefDistance {
+    int frame;
+    double offShare, psnr;  // measured
+};
+constexpr ReliefDistance reliefDistances[] = {
+    {910, 0.00010, 60.23},  {1053, 0.0, 67.40},     {1237, 0.00024, 55.93}, {1292, 0.0, 57.46},
+    {1603, 0.00738, 42.72}, {1969, 0.0, 72.38},     {2153, 0.0, 60.63},     {2336, 0.00002, 64.81},
+    {2520, 0.00017, 57.10}, {2565, 0.0, 66.33},     {2656, 0.00002, 70.08}, {2748, 0.00304, 47.83},
+    {2839, 0.00026, 55.53}, {2970, 0.00003, 59.47}, {3000, 0.0, 68.28},     {3023, 0.0, 63.89},
+    {3114, 0.0, 64.66},     {3206, 0.00181, 51.88}, {3297, 0.0, 59.53},     {3527, 0.00024, 56.56},
+    {3879, 0.00078, 52.71}, {4443, 0.01609, 42.16}, {5200, 0.0, 76.42},     {5359, 0.00035, 57.72},
+    {5566, 0.0, 69.63},     {5726, 0.0, 69.92},
+};
+PictureBound reliefBound(const ReliefDistance& r) {
+    return {1.5 * r.offShare + 0.0005, std::min(r.psnr - 3.0, 50.0)};
+}
+
 // Stored at the rendered size (640 x 360) or halved.
 constexpr bool storedHalved = true;
 
@@ -85,66 +135,93 @@ std::string caption(const GoldenFrame& f, const std::string& what) {
     return text;
 }
 
+// Captures `frames` into `dir` with `options`, the GL's errors reported.
+void captureGoldenFrames(const std::string& dir, std::span<const GoldenFrame> frames,
+                         const std::vector<std::string>& options, const std::vector<std::string>& environment) {
+    std::vector<std::string> args = captureArgs({"--frames", frameListOption(frames), "--gl-errors"});
+    args.insert(args.end(), options.begin(), options.end());
+    ProgramRun run = runProgram(args, environment, dir, 0, 900000);
+    EXPECT_EQ(run.err.find("GL error"), std::string::npos) << "the GL reported errors:\n" << run.err;
+    if (run.err.find("has no debug output") != std::string::npos) std::printf("(this GL reports no errors)\n");
+    ASSERT_TRUE(run.exited && run.status == 0) << run.err;
+}
+
+// Frame f as captured in `dir`, at the size the set is stored at.
+bool readCapturedFrame(const std::string& dir, const GoldenFrame& f, RgbPicture* picture) {
+    char bmp[32];
+    std::snprintf(bmp, sizeof bmp, "/vrx%05d.bmp", f.frame);
+    if (!readPicture(dir + bmp, picture)) return false;
+    if (storedHalved) *picture = halvePicture(*picture);
+    return true;
+}
+
+// Holds each frame captured in `dir` against its PNG within `boundOf(frame)`;
+// `label` names the check in the failures and sheets. Returns the number
+// of frames identical to the byte.
+int holdFrames(const std::string& dir, std::span<const GoldenFrame> frames, PictureBound (*boundOf)(int frame),
+               const std::string& label) {
+    std::filesystem::create_directories(sheetFolder());
+    int identical = 0;
+    for (const GoldenFrame& f : frames) {
+        RgbPicture actual, expected;
+        EXPECT_TRUE(readCapturedFrame(dir, f, &actual)) << "no frame " << f.frame << " was written";
+        if (!readPicture(goldenPath(f), &expected)) {
+            ADD_FAILURE() << goldenPath(f) << " is missing (scripts/update-golden writes it)";
+            continue;
+        }
+        PictureDifference d = comparePictures(expected, actual);
+        std::string sheet = sheetFolder() + label + std::filesystem::path(goldenPath(f)).filename().string();
+        std::filesystem::remove(sheet);
+        identical += d.identical;
+        const PictureBound bound = boundOf(f.frame);
+        if (withinPictureBound(d, bound)) {
+            std::printf("  %05d %-20s %s\n", f.frame, f.name, describePictureDifference(d).c_str());
+            continue;
+        }
+        writePngPicture(sheet, differenceSheet({{caption(f, describePictureDifference(d)), expected, actual}},
+                                                {"expected", "actual", "difference x16 (red: over 8 levels)"}));
+        char limits[128] = "";
+        if (bound.maxOffShare != pictureTolerance.maxOffShare || bound.minPsnr != pictureTolerance.minPsnr)
+            std::snprintf(limits, sizeof limits, " (its bound: at most %.3f %% over 8 levels, PSNR %.2f dB)",
+                          100.0 * bound.maxOffShare, bound.minPsnr);
+        ADD_FAILURE() << label << "frame " << f.frame << " (" << f.name << ") is out of tolerance" << limits << ": "
+                      << describePictureDifference(d) << "\n  expected | actual | difference: " << sheet;
+    }
+    return identical;
+}
+
 // Renders `frames` with `options` and holds each against its PNG (or, when
 // updating, rewrites the PNGs that changed).
 void checkFrames(const std::string& runName, std::span<const GoldenFrame> frames,
                  const std::vector<std::string>& options) {
     std::string dir = captureFolder(runName);
-    std::vector<std::string> args = captureArgs({"--frames", frameListOption(frames)});
-    args.insert(args.end(), options.begin(), options.end());
-    ProgramRun run = runProgram(args, renderEnvironment(), dir, 0, 600000);
-    ASSERT_TRUE(run.exited && run.status == 0) << run.err;
-    std::filesystem::create_directories(sheetFolder());
-    static bool firstUpdate = true;
-    if (updating() && firstUpdate) std::filesystem::remove(reviewSheetPath());  // the sheet shows this update only
-    firstUpdate = false;
-
-    int identical = 0, failing = 0;
-    std::size_t reviewedBefore = reviewRows.size();
-    for (const GoldenFrame& f : frames) {
-        char bmp[32];
-        std::snprintf(bmp, sizeof bmp, "/vrx%05d.bmp", f.frame);
-        RgbPicture actual;
-        ASSERT_TRUE(readPicture(dir + bmp, &actual)) << "no frame " << f.frame << " was written";
-        if (storedHalved) actual = halvePicture(actual);
-        RgbPicture expected;
-        bool known = readPicture(goldenPath(f), &expected);
-        PictureDifference d = comparePictures(expected, actual);
-        std::string sheet = sheetFolder() + std::filesystem::path(goldenPath(f)).filename().string();
-        std::filesystem::remove(sheet);
-        if (updating()) {
-            if (known && d.identical) continue;
-            ASSERT_TRUE(writePngPicture(goldenPath(f), actual)) << goldenPath(f);
-            reviewRows.push_back({caption(f, known ? describePictureDifference(d) : "new"), expected, actual});
-            std::printf("%s  %s\n", goldenPath(f).c_str(), known ? describePictureDifference(d).c_str() : "new");
-            continue;
-        }
-        if (!known) {
-            ADD_FAILURE() << goldenPath(f) << " is missing (scripts/update-golden writes it)";
-            ++failing;
-            continue;
-        }
-        identical += d.identical;
-        if (withinPictureTolerance(d)) {
-            std::printf("  %05d %-20s %s\n", f.frame, f.name, describePictureDifference(d).c_str());
-            continue;
-        }
-        ++failing;
-        writePngPicture(sheet, differenceSheet({{caption(f, describePictureDifference(d)), expected, actual}},
-                                                {"expected", "actual", "difference x16 (red: over 8 levels)"}));
-        ADD_FAILURE() << "frame " << f.frame << " (" << f.name << ") is out of tolerance: "
-                      << describePictureDifference(d) << "\n  expected | actual | difference: " << sheet;
-    }
-    if (updating()) {
-        if (reviewRows.size() > reviewedBefore) {
-            ASSERT_TRUE(writePngPicture(reviewSheetPath(), differenceSheet(reviewRows, {"old", "new", "difference x16 (red: over 8 levels)"})));
-            std::printf("review sheet of the %zu changed frames: %s\n", reviewRows.size(), reviewSheetPath().c_str());
-        }
+    captureGoldenFrames(dir, frames, options, renderEnvironment());
+    if (testing::Test::HasFatalFailure()) return;
+    if (!updating()) {
+        int identical = holdFrames(dir, frames, [](int) { return pictureTolerance; }, "");
+        std::printf("%s: %d of %zu frames identical to the byte\n", runName.c_str(), identical, frames.size());
+        std::filesystem::remove_all(dir);
         return;
     }
-    std::printf("%s: %d of %zu frames identical to the byte, %d out of tolerance\n", runName.c_str(), identical,
-                frames.size(), failing);
-    std::filesystem::remove_all(dir);
+    static bool firstUpdate = true;
+    if (firstUpdate) std::filesystem::remove(reviewSheetPath());  // the sheet shows this update only
+    firstUpdate = false;
+    std::size_t reviewedBefore = reviewRows.size();
+    for (const GoldenFrame& f : frames) {
+        RgbPicture actual, expected;
+        ASSERT_TRUE(readCapturedFrame(dir, f, &actual)) << "no frame " << f.frame << " was written";
+        bool known = readPicture(goldenPath(f), &expected);
+        PictureDifference d = comparePictures(expected, actual);
+        if (known && d.identical) continue;
+        ASSERT_TRUE(writePngPicture(goldenPath(f), actual)) << goldenPath(f);
+        reviewRows.push_back({caption(f, known ? describePictureDifference(d) : "new"), expected, actual});
+        std::printf("%s  %s\n", goldenPath(f).c_str(), known ? describePictureDifference(d).c_str() : "new");
+    }
+    if (reviewRows.size() > reviewedBefore) {
+        ASSERT_TRUE(writePngPicture(reviewSheetPath(),
+                                    differenceSheet(reviewRows, {"old", "new", "difference x16 (red: over 8 levels)"})));
+        std::printf("review sheet of the %zu changed frames: %s\n", reviewRows.size(), reviewSheetPath().c_str());
+    }
 }
 
 // With the defaults a user gets: a 640x360 capture is composed for its own
@@ -152,6 +229,59 @@ void checkFrames(const std::string& runName, std::span<const GoldenFrame> frames
 TEST(GoldenFrames, TheWholeShowAt16To9) { checkFrames("golden_wide", wideFrames, {}); }
 
 TEST(GoldenFrames, TheLetterboxOfA4To3Monitor) { checkFrames("golden_narrow", narrowFrames, {"--aspect", "4:3"}); }
+
+// The environment of a softpipe run: Mesa's reference rasteriser, through
+// EGL as every headless run.
+std::vector<std::string> softpipeEnvironment() {
+    std::vector<std::string> env = headlessEnvironment;
+    env.push_back("GALLIUM_DRIVER=softpipe");
+    return env;
+}
+
+PictureBound softpipeBound(int frame) {
+    for (const LooserFrame& f : softpipeLooserFrames)
+        if (f.frame == frame) return f.bound;
+    return pictureTolerance;
+}
+
+// Another rasteriser draws the same show: the whole set on softpipe.
+TEST(GoldenFrames, SoftpipeDrawsTheSameShow) {
+    if (updating()) GTEST_SKIP() << "the set is being rewritten";
+    struct Run {
+        const char* name;
+        std::span<const GoldenFrame> frames;
+        std::vector<std::string> options;
+    };
+    for (const Run& run : {Run{"golden_softpipe_wide", wideFrames, {}},
+                           Run{"golden_softpipe_narrow", narrowFrames, {"--aspect", "4:3"}}}) {
+        std::string dir = captureFolder(run.name);
+        captureGoldenFrames(dir, run.frames, run.options, softpipeEnvironment());
+        if (HasFatalFailure()) return;
+        holdFrames(dir, run.frames, softpipeBound, "softpipe-");
+        std::filesystem::remove_all(dir);
+    }
+}
+
+PictureBound reliefBoundOf(int frame) {
+    for (const ReliefDistance& r : reliefDistances)
+        if (r.frame == frame) return reliefBound(r);
+    return pictureTolerance;
+}
+
+// The relief frames stay close to the relief the converged search finds.
+TEST(GoldenFrames, ReliefFramesStayCloseToTheConvergedSearch) {
+    if (updating()) GTEST_SKIP() << "the set is being rewritten";
+    std::vector<GoldenFrame> frames;
+    for (const ReliefDistance& r : reliefDistances)
+        for (const GoldenFrame& f : wideFrames)
+            if (f.frame == r.frame) frames.push_back(f);
+    ASSERT_EQ(frames.size(), std::size(reliefDistances)) << "a relief frame is not in the set";
+    std::string dir = captureFolder("golden_relief_reference");
+    captureGoldenFrames(dir, frames, {"--relief-reference"}, renderEnvironment());
+    if (HasFatalFailure()) return;
+    holdFrames(dir, frames, reliefBoundOf, "relief-reference-");
+    std::filesystem::remove_all(dir);
+}
 
 // Every listed frame has its PNG and nothing else lies in the folder, and
 // the whole set stays small enough to keep in the repository.

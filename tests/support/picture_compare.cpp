@@ -44,9 +44,11 @@ PictureDifference comparePictures(const RgbPicture& expected, const RgbPicture& 
     return d;
 }
 
-bool withinPictureTolerance(const PictureDifference& d) {
-    return d.sameSize && d.offShare <= PICTURE_MAX_OFF_SHARE && d.psnr >= PICTURE_MIN_PSNR;
+bool withinPictureBound(const PictureDifference& d, const PictureBound& bound) {
+    return d.sameSize && d.offShare <= bound.maxOffShare && d.psnr >= bound.minPsnr;
 }
+
+bool withinPictureTolerance(const PictureDifference& d) { return withinPictureBound(d, pictureTolerance); }
 
 std::string describePictureDifference(const PictureDifference& d) {
     if (!d.sameSize) return "a different size";

@@ -36,6 +36,14 @@ struct PictureDifference {
 // within tolerance.
 PictureDifference comparePictures(const RgbPicture& expected, const RgbPicture& actual);
 bool withinPictureTolerance(const PictureDifference& d);
+// The same test against other limits: at most maxOffShare (0..1) of the
+// pixels over the threshold and a PSNR of at least minPsnr.
+struct PictureBound {
+    double maxOffShare;
+    double minPsnr;
+};
+constexpr PictureBound pictureTolerance = {PICTURE_MAX_OFF_SHARE, PICTURE_MIN_PSNR};
+bool withinPictureBound(const PictureDifference& d, const PictureBound& bound);
 // "0.012 % of pixels over 8 levels, PSNR 52.31 dB" (or "identical", or the sizes).
 std::string describePictureDifference(const PictureDifference& d);
 

@@ -38,6 +38,7 @@ bool openTestGl(int width, int height) {
         testWindow = openGlWindow("qiv test", width, height, false, false, mode, request);
         if (!testWindow) return false;
         checkWindowExtensions();
+        fetchWindowEntryPoints();
     }
     screenWidth = width;
     screenHeight = height;

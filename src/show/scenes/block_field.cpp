@@ -194,6 +194,21 @@ static void drawBlocks(float u, float glow, const Camera& camera) {
 
 // ---- the scene ------------------------------------------------------------------------
 
+// The scene's first frame in the run clears the swarm history for swarm B.
+static void beginSwarmOverlay() {
+    if (blockFieldHistoryCleared) return;
+    clearSwarmHistory();
+    blockFieldHistoryCleared = true;
+}
+
+// Swarm B's overlay time at scene time u (from 4.5 on).
+static float swarmOverlayTime(float u) { return (u - 4.5f + 4.0f) * 0.5f; }
+
+void advanceBlockFieldScene(float u) {
+    beginSwarmOverlay();
+    if (u >= 4.5f) advanceSwarmOverlay(swarmOverlayTime(u), blockFieldCamera(u));
+}
+
 void drawBlockFieldScene(float u, float glow) {
     resetFrameState(&defaultClearColor);
     const Camera camera = blockFieldCamera(u);
@@ -218,25 +233,20 @@ void drawBlockFieldScene(float u, float glow) {
     setUniform1i(parallaxProgram, "t_disp", 1);
     setUniform1i(parallaxProgram, "t_normal", 2);
     setUniform1f(parallaxProgram, "parallaxHeight", 0.012f);
-    bindTextureUnit(content.psyke.color->glName, 0, GL_TEXTURE_2D, 0);
-    bindTextureUnit(content.psyke.height->glName, 1, GL_TEXTURE_2D, 0);
-    bindTextureUnit(content.psyke.normal->glName, 2, GL_TEXTURE_2D, 0);
+    bindReliefTextures(content.psyke, false);
     drawBlocks(u, glow, camera);
     endReliefPass();
     glDisable(GL_LIGHT0);
     glDisable(GL_LIGHTING);
 
-    if (!blockFieldHistoryCleared) {
-        clearSwarmHistory();
-        blockFieldHistoryCleared = true;
-    }
     // Swarm B rises through the dimming blocks.
+    beginSwarmOverlay();
     if (u >= 4.5f) {
         const float q = u - 4.5f;
         glPushMatrix();
         glScalef(6.5f, 6.5f, 6.5f);
         glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
-        drawSwarmOverlay((q + 4.0f) * 0.5f, camera, std::min(0.5f * q, 1.0f));
+        drawSwarmOverlay(swarmOverlayTime(u), camera, std::min(0.5f * q, 1.0f));
         glPopMatrix();
     }
 }

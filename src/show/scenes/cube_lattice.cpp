@@ -185,6 +185,23 @@ void drawCubeLatticeReliefPass(float t, const Camera& camera) {
     glDisable(GL_LIGHTING);
 }
 
+// The main pass's fountain step: the emitters placed (three draws each),
+// then the pool stepped.
+static void stepLatticeFountain(float t) {
+    const double T = pi * t, x = 2.0 * t;
+    placeEmitters(t);
+    const float gravity[3] = {0.0f, 0.0f, 10.0f};
+    const float wind[3] = {static_cast<float>(10.0 * std::sin(4.0 * T)), static_cast<float>(10.0 * std::cos(4.0 * T)),
+                           static_cast<float>(100.0 * ease(1.0 - x))};
+    stepShowSparkPool(gravity, latticeEmitters, wind, 0.5f);
+}
+
+void advanceCubeLatticeScene(float t, int pass) {
+    if (pass == 1) return;
+    stepLatticeFountain(t);
+    advanceSparkPool(latticeCamera(t));
+}
+
 void drawCubeLatticeScene(float t, int pass) {
     const Camera camera = beginCubeLattice(t, pass);
     if (pass == 1) {
@@ -192,11 +209,6 @@ void drawCubeLatticeScene(float t, int pass) {
         return;
     }
     drawCubeLatticeReliefPass(t, camera);
-
-    const double T = pi * t, x = 2.0 * t;
-    placeEmitters(t);
-    const float gravity[3] = {0.0f, 0.0f, 10.0f};
-    const float wind[3] = {static_cast<float>(10.0 * std::sin(4.0 * T)), static_cast<float>(10.0 * std::cos(4.0 * T)),
-                           static_cast<float>(100.0 * ease(1.0 - x))};
-    runSparkFountain(gravity, latticeEmitters, wind, 1.0f, 0.5f, camera);
+    stepLatticeFountain(t);
+    drawSparkPool(sparkPool, 1.0f, camera);
 }

@@ -54,6 +54,16 @@ Camera openingCamera(float tf, float b0, float b1, float b2) {
     return c;
 }
 
+// The main pass steps swarm A, and its first copy's draw may fill the plain
+// particles' rotation table.
+void advanceOpeningScene(float tf, int pass) {
+    if (pass != 1) return;
+    stepSwarm(swarmA, tf, true);
+    const Camera camera = openingCamera(tf, bandEnergies[0], bandEnergies[1], bandEnergies[2]);
+    advanceParticles(false, swarmHistorySlot(delayedCopySlot(-1)).positions, nullptr, swarmParticleCount, camera,
+                     PF_KEEP_BEHIND);
+}
+
 void drawOpeningScene(float tf, int pass) {
     const double t = tf;
     const double b0 = bandEnergies[0], b2 = bandEnergies[2];

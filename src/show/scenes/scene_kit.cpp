@@ -47,12 +47,16 @@ void beginReliefPass(ShaderProgram program, const float light0[4], const float l
     setUniform1f(program, "adaptiveSteps", settings.adaptiveSteps);
     setUniform1f(program, "extraLod", settings.extraLod);
     setUniform1f(program, "time", settings.time);
+    bindReliefTextures(material, settings.occlusionMaps);
+}
+
+void bindReliefTextures(const MaterialTriple& material, bool occlusionMaps) {
     bindTextureUnit(material.color->glName, 0, GL_TEXTURE_2D, 0);
-    bindTextureUnit(material.height->glName, 1, GL_TEXTURE_2D, 0);
-    bindTextureUnit(material.normal->glName, 2, GL_TEXTURE_2D, 0);
-    if (settings.occlusionMaps) {
-        bindTextureUnit(content.occlusionMap->glName, 3, GL_TEXTURE_2D, 0);
-        bindTextureUnit(content.specularMap->glName, 4, GL_TEXTURE_2D, 0);
+    bindSamplerUnit(material.height->glName, 1, 0);
+    bindSamplerUnit(material.normal->glName, 2, 0);
+    if (occlusionMaps) {
+        bindSamplerUnit(content.occlusionMap->glName, 3, 0);
+        bindSamplerUnit(content.specularMap->glName, 4, 0);
     }
 }
 

@@ -50,6 +50,13 @@ struct ReliefSettings {
 void beginReliefPass(ShaderProgram program, const float light0[4], const float light1[4],
                      const ReliefSettings& settings, const struct MaterialTriple& material);
 
+// The material's colour, height and normal maps on units 0, 1 and 2 and,
+// with occlusionMaps, the show's occlusion and specular maps on units 3 and
+// 4, for the relief program's samplers. Only unit 0 gets fixed-function
+// texturing (it keeps it after the pass); the others are bound for the
+// program alone, as unit 4 may exist only as a shader image unit.
+void bindReliefTextures(const struct MaterialTriple& material, bool occlusionMaps);
+
 // After a relief pass: no program, 2-D texturing off on units 1 to 8 (those
 // the GL has), unit 0 active, no program. Unit 0 keeps its texturing.
 void endReliefPass();

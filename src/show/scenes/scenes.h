@@ -28,6 +28,18 @@ void drawCubeLatticeScene(float t, int pass);
 // The strands growing under a sinking camera.
 void drawStrandScene(float t);
 
+// ---- frames nobody sees --------------------------------------------------------
+// The frames before a capture range run without GL. A scene's advance does
+// what its drawing carries into later frames and nothing else: the steps of
+// its simulations and its draws from the shared generator, in the order its
+// drawing takes them, so the range is drawn exactly as in a whole run. The
+// scenes not listed carry nothing from frame to frame.
+void advanceOpeningScene(float t, int pass);
+void advanceStrandScene(float t);
+void advanceCubeLatticeScene(float t, int pass);
+void advanceSparkRingsScene(float t);
+void advanceBlockFieldScene(float u);
+
 // Start-up parts of the scenes' simulations, called by the content build.
 void clearSwarmHistory();
 void buildStrandField();

@@ -9,8 +9,8 @@
 // short-lived grey puffs of a group in burst mode).
 //
 // The step is GL-free (stepSparkFountain) so that tests and benchmarks can
-// drive a pool without a window; runSparkFountain steps the show's pool by
-// the director's frame step and draws it.
+// drive a pool without a window; the scenes step the show's pool by the
+// director's frame step and draw it.
 #include <cstdint>
 
 #include "render/camera.h"
@@ -69,13 +69,14 @@ extern SparkPool sparkPool;
 void stepSparkFountain(SparkPool& pool, const float gravity[3], const SparkEmitters& emitters, const float wind[3],
                        float timeScale, float frameStep);
 
-// The scene's call: steps the show's pool by the director's frameStep, then
-// draws all of it as sorted, rotated sprite billboards with lighting off,
-// sizes scaled by 0.09375 * sizeFactor. The caller has applied `camera`
-// and drawn its own geometry; lighting is enabled on return.
-void runSparkFountain(const float gravity[3], const SparkEmitters& emitters, const float wind[3], float sizeFactor,
-                      float timeScale, Camera camera);
-
-// The drawing half of runSparkFountain: the whole pool as sprites from the
-// content's spark sheet, lighting off during the draw and on afterwards.
+// The scenes' step: the show's pool by the director's frameStep. They then
+// draw it with drawSparkPool.
+void stepShowSparkPool(const float gravity[3], const SparkEmitters& emitters, const float wind[3], float timeScale);
+// In a frame that runs without drawing, after the step: what drawing the
+// show's pool would leave behind (advanceParticles).
+void advanceSparkPool(const Camera& camera);
+// The whole pool as sorted, rotated sprite billboards from the content's
+// spark sheet, sizes scaled by 0.09375 * sizeFactor, lighting off during the
+// draw and on afterwards. The caller has applied `camera` and drawn its own
+// geometry.
 void drawSparkPool(const SparkPool& pool, float sizeFactor, const Camera& camera);

@@ -16,11 +16,11 @@
 // Rewritten whole on every frame; the particles themselves live in the pool.
 static SparkEmitters ringEmitters;
 
-void drawSparkRingsScene(float t) {
-    constexpr double pi = std::numbers::pi;
-    const double theta = 0.2 * pi * t;
+static constexpr double pi = std::numbers::pi;
 
-    resetFrameState(&defaultClearColor);
+// Circling the centre from above.
+static Camera sparkRingsCamera(float t) {
+    const double theta = 0.2 * pi * t;
     Camera camera = defaultCamera(0.0f);
     camera.eye[0] = static_cast<float>(4.0 * std::sin(theta));
     camera.eye[1] = 6.0f;
@@ -30,6 +30,43 @@ void drawSparkRingsScene(float t) {
     camera.target[2] = 0.0f;
     camera.fovY = 30.0f;
     camera.roll = 0.0f;
+    return camera;
+}
+
+// Emitters jitter around the centre; now and then one throws its particles
+// in random directions (k rises above 0 only while the sine exceeds 12/13).
+// Three draws per emitter, whatever k is. Then the pool's step.
+static void stepRingFountain(float t) {
+    SparkEmitters& e = ringEmitters;
+    for (int i = 0; i < sparkGroupCount; ++i) {
+        e.lifeSpan[i] = 1.0f;
+        e.mode[i] = 1;
+        double offset[3];
+        emitterSway(t, i, offset);
+        const double centre[3] = {0.0, 3.0, 0.0};
+        for (int c = 0; c < 3; ++c) {
+            e.position[i][c] = static_cast<float>(offset[c] + centre[c]);
+            e.velocity[i][c] = static_cast<float>(40.0 * offset[c]);
+        }
+        const double k = easeInOut(static_cast<float>(13.0 * std::sin(4.0 * t + 0.64 * i) - 12.0));
+        for (int c = 0; c < 3; ++c) {
+            const double r = randomFloat();
+            e.velocity[i][c] = static_cast<float>((1.0 - k) * e.velocity[i][c] + 50.0 * k * (0.5 - r));
+        }
+    }
+    const float gravity[3] = {0.0f, 10.0f, 0.0f};
+    const float wind[3] = {10.0f, 0.0f, 20.0f};
+    stepShowSparkPool(gravity, e, wind, 0.5f);
+}
+
+void advanceSparkRingsScene(float t) {
+    stepRingFountain(t);
+    advanceSparkPool(sparkRingsCamera(t));
+}
+
+void drawSparkRingsScene(float t) {
+    resetFrameState(&defaultClearColor);
+    const Camera camera = sparkRingsCamera(t);
 
     // The background only: no blending, no depth.
     drawColorQuad(Color{0.09f, 0.025f, 0.0225f, 1.0f}, 0);
@@ -53,28 +90,6 @@ void drawSparkRingsScene(float t) {
     }
     glColor3f(1.0f, 1.0f, 1.0f);
 
-    // Emitters jitter around the centre; now and then one throws its
-    // particles in random directions (k rises above 0 only while the sine
-    // exceeds 12/13). Three draws per emitter, whatever k is.
-    SparkEmitters& e = ringEmitters;
-    for (int i = 0; i < sparkGroupCount; ++i) {
-        e.lifeSpan[i] = 1.0f;
-        e.mode[i] = 1;
-        double offset[3];
-        emitterSway(t, i, offset);
-        const double centre[3] = {0.0, 3.0, 0.0};
-        for (int c = 0; c < 3; ++c) {
-            e.position[i][c] = static_cast<float>(offset[c] + centre[c]);
-            e.velocity[i][c] = static_cast<float>(40.0 * offset[c]);
-        }
-        const double k = easeInOut(static_cast<float>(13.0 * std::sin(4.0 * t + 0.64 * i) - 12.0));
-        for (int c = 0; c < 3; ++c) {
-            const double r = randomFloat();
-            e.velocity[i][c] = static_cast<float>((1.0 - k) * e.velocity[i][c] + 50.0 * k * (0.5 - r));
-        }
-    }
-
-    const float gravity[3] = {0.0f, 10.0f, 0.0f};
-    const float wind[3] = {10.0f, 0.0f, 20.0f};
-    runSparkFountain(gravity, e, wind, 0.5f, 0.5f, camera);
+    stepRingFountain(t);
+    drawSparkPool(sparkPool, 0.5f, camera);
 }

@@ -27,19 +27,21 @@ void buildStrandField() {
     growStrandField();
 }
 
+static constexpr ParticleFlags strandParticleFlags = PF_SORT | PF_ROTATE;
+
 void drawStrands(float t, const Camera& camera) {
     threadStrandParticles(t, &strandParticles);
     const StrandParticles& p = strandParticles;
     drawSpriteParticles(strandSprite, p.positions, nullptr, strandParticleSpins, strandParticleSizes, p.colors,
-                        strandParticleCount, camera, strandParticleLives, strandParticleRows, easeInOut(static_cast<float>(6.0 * t)), 1.5f, PF_SORT | PF_ROTATE,
+                        strandParticleCount, camera, strandParticleLives, strandParticleRows,
+                        easeInOut(static_cast<float>(6.0 * t)), 1.5f, strandParticleFlags,
                         RF_BLEND_ALPHA | RF_NO_DEPTH_WRITE);
 }
 
-void drawStrandScene(float t) {
-    constexpr float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+// Above the field looking almost straight down, turning slowly and sinking,
+// with a faint tremble from the music.
+static Camera strandCamera(float t) {
     const double tt = t, T = std::numbers::pi * tt;
-    resetFrameState(&defaultClearColor);
-
     Camera camera = defaultCamera(0.0f);
     camera.eye[0] = static_cast<float>(0.1 * std::sin(T / 4.0));
     camera.eye[1] = static_cast<float>(3.5 - 6.0 * tt);
@@ -51,7 +53,6 @@ void drawStrandScene(float t) {
     camera.farPlane = 20.0f;
     camera.fovY = static_cast<float>(50.0 + 20.0 * tt);
     camera.roll = 0.0f;
-    // A faint tremble with the music.
     const double b0 = bandEnergies[0], b1 = bandEnergies[1], b2 = bandEnergies[2];
     camera.eye[0] = static_cast<float>(camera.eye[0] + 0.00005 * std::sin(3.0 * b0));
     camera.eye[1] = static_cast<float>(camera.eye[1] + 0.00005 * std::sin(3.0 * b1));
@@ -59,6 +60,23 @@ void drawStrandScene(float t) {
     camera.target[0] = static_cast<float>(camera.target[0] + 0.00125 * std::sin(3.0 * b0));
     camera.target[1] = static_cast<float>(camera.target[1] + 0.00125 * std::sin(3.0 * b1));
     camera.target[2] = static_cast<float>(camera.target[2] + 0.000125 * std::sin(3.0 * b2));
+    return camera;
+}
+
+// The strands relax; until the sprites' rotation table is filled, their
+// draw may fill it.
+void advanceStrandScene(float t) {
+    updateStrands(t, 30.0f * frameStep);
+    threadStrandParticles(t, &strandParticles);
+    advanceParticles(true, strandParticles.positions, nullptr, strandParticleCount, strandCamera(t),
+                     strandParticleFlags);
+}
+
+void drawStrandScene(float t) {
+    constexpr float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    const double T = std::numbers::pi * static_cast<double>(t);
+    resetFrameState(&defaultClearColor);
+    const Camera camera = strandCamera(t);
     applyCamera(camera);
 
     drawColorQuad(Color{0.0f, 0.0f, 0.0f, 0.0f}, 0);

@@ -21,6 +21,12 @@ void swarmOverlayScales(float tf, float b0, float b2, float strength, float* siz
     *colorScale = static_cast<float>(C);
 }
 
+void advanceSwarmOverlay(float t, const Camera& camera) {
+    historyCursor = 0;
+    stepSwarm(swarmB, t, false);
+    advanceParticles(false, swarmHistorySlot(0).positions, nullptr, swarmParticleCount, camera, PF_KEEP_BEHIND);
+}
+
 void drawSwarmOverlay(float t, Camera camera, float strength) {
     historyCursor = 0;
     stepSwarm(swarmB, t, false);

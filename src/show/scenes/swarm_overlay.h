@@ -10,5 +10,8 @@
 // left disabled.
 void drawSwarmOverlay(float t, Camera camera, float strength);
 
+// The same step in a frame that runs without drawing, and what the draw
+// would leave behind (advanceParticles).
+void advanceSwarmOverlay(float t, const Camera& camera);
 // The size and colour scales of the overlay at time t.
 void swarmOverlayScales(float t, float b0, float b2, float strength, float* sizeScale, float* colorScale);
