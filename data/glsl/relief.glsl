@@ -2,7 +2,8 @@
 // programs after their uniforms: the search of the height map (unit 1,
 // t_disp, white = high) along the view ray in tangent space, the per-light
 // shading and the linear fog. The includer declares t_disp and
-// parallaxHeight and enables GL_ARB_shader_texture_lod.
+// parallaxHeight and enables GL_ARB_shader_texture_lod; the caller sets
+// dispSize, the height map's width in texels (it is square).
 //
 // Every texture read takes its level of detail from the entry coordinate's
 // screen gradients (reliefFootprint), taken once at the start of main, in
@@ -23,11 +24,18 @@
 // the rasteriser runs a real loop: with a small bound it unrolls the loop
 // and every pixel pays for every layer.
 //
+// The search's reads all take one level: the footprint's, made coarser by
+// the bias, worked out once as a level of detail (the same level the GL
+// would derive from those square gradients, its scale factor being their
+// length), so that each layer costs a plain read at a given level.
+//
 // With RELIEF_REFERENCE defined the search is the converged one the shipped
 // search is measured against: 256 layers and 8 bisections for every pixel.
 // With FLAT_RELIEF defined (a benchmark floor only) there is no search: the
 // surface is shaded at the pixel's own texture coordinate, plain normal
 // mapping.
+
+uniform float dispSize;
 
 const int maxReliefLayers = 256;
 #ifdef RELIEF_REFERENCE
@@ -77,9 +85,10 @@ float pixelsSpanned(vec2 step, ReliefFootprint f)
     return length(across) / max(area, 1.0e-30);
 }
 
-float depthAt(vec2 uv, float size)
+// The height map's depth (1 - height) at uv, read at level `lod`.
+float depthAt(vec2 uv, float lod)
 {
-    return 1.0 - readAtSize(t_disp, uv, size).r;
+    return 1.0 - texture2DLod(t_disp, uv, lod).r;
 }
 
 // Where the view ray entering at uv meets the relief (view: unit vector to
@@ -92,7 +101,7 @@ vec2 reliefHit(vec2 uv, vec3 view, float layers, float perPixel, float lodBias, 
     return uv;
 #else
     vec2 travel = -view.xy / max(view.z, 0.2) * parallaxHeight;  // uv shift from depth 0 to 1
-    float size = f.size * exp2(lodBias);
+    float lod = log2(f.size * dispSize) + lodBias;
     float pixels = pixelsSpanned(travel, f);
 #ifdef RELIEF_REFERENCE
     float count = float(maxReliefLayers);
@@ -102,14 +111,14 @@ vec2 reliefHit(vec2 uv, vec3 view, float layers, float perPixel, float lodBias, 
     float layer = 1.0 / count;
 
     // Layers from the top: the first ray depth at or below the surface.
-    float upper = 0.0, upperSurface = depthAt(uv, size);
+    float upper = 0.0, upperSurface = depthAt(uv, lod);
     float lower = 0.0, lowerSurface = upperSurface;
     for (int i = 0; i < maxReliefLayers; ++i) {
         if (lower >= lowerSurface || float(i) >= count) break;
         upper = lower;
         upperSurface = lowerSurface;
         lower = min(lower + layer, 1.0);
-        lowerSurface = depthAt(uv + travel * lower, size);
+        lowerSurface = depthAt(uv + travel * lower, lod);
     }
     // Halve the layer that holds the hit (the ray is above the surface at
     // `upper` and at or below it at `lower`) while it spans more than half
@@ -121,7 +130,7 @@ vec2 reliefHit(vec2 uv, vec3 view, float layers, float perPixel, float lodBias, 
 #endif
         span *= 0.5;
         float middle = 0.5 * (upper + lower);
-        float surface = depthAt(uv + travel * middle, size);
+        float surface = depthAt(uv + travel * middle, lod);
         if (middle >= surface) {
             lower = middle;
             lowerSurface = surface;

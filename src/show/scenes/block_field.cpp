@@ -233,6 +233,7 @@ void drawBlockFieldScene(float u, float glow) {
     setUniform1i(parallaxProgram, "t_disp", 1);
     setUniform1i(parallaxProgram, "t_normal", 2);
     setUniform1f(parallaxProgram, "parallaxHeight", 0.012f);
+    setUniform1f(parallaxProgram, "dispSize", static_cast<float>(content.psyke.height->width));
     bindReliefTextures(content.psyke, false);
     drawBlocks(u, glow, camera);
     endReliefPass();

@@ -47,6 +47,7 @@ void beginReliefPass(ShaderProgram program, const float light0[4], const float l
     setUniform1f(program, "adaptiveSteps", settings.adaptiveSteps);
     setUniform1f(program, "extraLod", settings.extraLod);
     setUniform1f(program, "time", settings.time);
+    setUniform1f(program, "dispSize", static_cast<float>(material.height->width));
     bindReliefTextures(material, settings.occlusionMaps);
 }
 
