@@ -31,6 +31,7 @@ ShaderProgram cubeProgram = 0;
 ShaderProgram distort1Program = 0;
 ShaderProgram zoomProgram = 0;
 ShaderProgram composeProgram = 0;
+ShaderProgram softBlurProgram = 0;
 
 const ShaderCatalogueEntry shaderCatalogue[8] = {
     {"outline", "data/glsl/outline.vs", "data/glsl/outline.fs", &outlineProgram},
@@ -390,6 +391,7 @@ void buildShowPrograms() {
     }
     zoomProgram = loadShaderProgram("zoom", "data/glsl/blur.vs", "data/glsl/zoom.fs");
     composeProgram = loadShaderProgram("compose", "data/glsl/blur.vs", "data/glsl/compose.fs");
+    softBlurProgram = loadShaderProgram("soft_blur", "data/glsl/blur.vs", "data/glsl/soft_blur.fs");
 }
 
 void selectShowPrograms(bool floor) {

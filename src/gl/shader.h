@@ -98,6 +98,7 @@ extern ShaderProgram distort1Program;
 // draw (compose.fs; t_picture = 0, t_added = 1; pictureWeight, addedWeight).
 extern ShaderProgram zoomProgram;
 extern ShaderProgram composeProgram;
+extern ShaderProgram softBlurProgram;
 
 struct ShaderCatalogueEntry {
     const char* name;

@@ -57,8 +57,8 @@ void createPostProcessTargets(int width, int height) {
     spareHalfTarget = createRenderTarget(width / 2, height / 2, 0);
     glowTarget = createRenderTarget(width / 2, height / 2, 0);
     glowScratchTarget = createRenderTarget(width / 2, height / 2, 0);
-    zoomTarget = createRenderTarget(width, height, 0);
-    zoomScratchTarget = createRenderTarget(width, height, 0);
+    zoomTarget = createRenderTarget(width / 2, height / 2, 0);
+    zoomScratchTarget = createRenderTarget(width / 2, height / 2, 0);
 }
 
 void resizePostProcessTargets(int width, int height) {
@@ -81,8 +81,8 @@ void resizePostProcessTargets(int width, int height) {
     distortTarget = createRenderTarget(width, height, 0);
     glowTarget = createRenderTarget(width / 2, height / 2, 0);
     glowScratchTarget = createRenderTarget(width / 2, height / 2, 0);
-    zoomTarget = createRenderTarget(width, height, 0);
-    zoomScratchTarget = createRenderTarget(width, height, 0);
+    zoomTarget = createRenderTarget(width / 2, height / 2, 0);
+    zoomScratchTarget = createRenderTarget(width / 2, height / 2, 0);
 }
 
 // Uniforms are looked up by name every time they are set.
@@ -246,7 +246,24 @@ static void buildZoomSource(double t, float d, float e) {
     else
         drawTargetOverlay(mainTarget, k, 0);
     popRenderTarget();
-    blurTarget(zoomTarget, zoomScratchTarget, 0.0f, 1.0f);
+    pushMatrices();
+    for (int pass = 0; pass < 2; ++pass) {
+        RenderTarget* from = pass ? zoomScratchTarget : zoomTarget;
+        pushRenderTarget(pass ? zoomTarget : zoomScratchTarget);
+        resetPassState(nullptr);
+        beginOverlay(RF_NO_DEPTH_TEST);
+        disableTextureUnits();
+        glUseProgramObjectARB(softBlurProgram);
+        setSampler(softBlurProgram, "t_color", 0);
+        bindTextureUnit(from->colorTexture, 0, GL_TEXTURE_2D, targetSampling);
+        glUniform2fARB(glGetUniformLocationARB(softBlurProgram, "radius"), pass ? 0.0f : 2.0f / from->width,
+                       pass ? 2.0f / from->height : 0.0f);
+        drawFullscreenQuad();
+        glUseProgramObjectARB(0);
+        restAtNearest();
+        popRenderTarget();
+    }
+    popMatrices();
 }
 
 // Twenty copies of the zoom source, scaled 1.00 .. 1.95 about the centre
@@ -265,13 +282,18 @@ static void drawZoomCopies(float q, float e) {
 }
 
 static void compose(const FrameValues& v) {
+    if (v.zoomAmount > 0.0f) {
+        float q = v.zoomAmount > 1.0f ? v.zoomAmount - 1.0f : v.zoomAmount;
+        pushRenderTarget(glowScratchTarget);
+        resetPassState(nullptr);
+        clearColour();
+        drawZoomCopies(q, v.brightness);
+        popRenderTarget();
+    }
     pushRenderTarget(compositeTarget);
     resetFrameState(&defaultClearColor);
     drawPictureAndAdded(mainTarget, v.brightness, glowTarget, v.brightness);
-    if (v.zoomAmount > 0.0f) {
-        float q = v.zoomAmount > 1.0f ? v.zoomAmount - 1.0f : v.zoomAmount;
-        drawZoomCopies(q, v.brightness);
-    }
+    if (v.zoomAmount > 0.0f) drawTargetOverlay(glowScratchTarget, 1.0f, RF_BLEND_ADD);
     popRenderTarget();
 }
 

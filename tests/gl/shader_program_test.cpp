@@ -47,17 +47,18 @@ TEST_F(ShaderProgramTest, EveryCatalogueProgramBuildsAndHasItsUniforms) {
     };
     const Contract contracts[] = {
         {&blurProgram, {"t_color", "radius", "bias", "scale"}},
-        {&parallaxProgram, {"lightpos", "t_color", "t_disp", "t_normal", "parallaxHeight", "brimul"}},
+        {&parallaxProgram, {"lightpos", "t_color", "t_disp", "t_normal", "parallaxHeight", "brimul", "dispSize"}},
         {&parallaxBilightProgram,
          {"lightpos", "lightpos2", "t_color", "t_disp", "t_normal", "t_occlusion", "t_specular", "parallaxHeight",
-          "adaptiveSteps", "extraLod", "time"}},
+          "adaptiveSteps", "extraLod", "time", "dispSize"}},
         {&parallaxFnProgram,
          {"lightpos", "lightpos2", "t_color", "t_disp", "t_normal", "parallaxHeight", "adaptiveSteps", "extraLod",
-          "time"}},
+          "time", "dispSize"}},
         {&videoProgram, {"texture", "saturation", "t", "rt", "gt", "bt", "ro", "go", "bo", "echo"}},
         {&distort1Program, {"texture", "texWidth", "texHeight", "power", "metallic"}},
         {&zoomProgram, {"t_color", "weight"}},
         {&composeProgram, {"t_picture", "t_added", "pictureWeight", "addedWeight"}},
+        {&softBlurProgram, {"t_color", "radius"}},
     };
     for (const ShaderCatalogueEntry& entry : shaderCatalogue) {
         ASSERT_NE(*entry.program, 0u) << entry.name;
