@@ -430,8 +430,10 @@ void runShowFrame(const FrameInputs& in, FrameDrawing drawing, FramePlan* plan) 
         if (plan->quit) quitRequests += 1;
         return;
     }
+    // The background scene is read only by the zoom source, at half size
+    // and blurred: it is drawn at that size.
     if (plan->background.scene != SCENE_NONE) {
-        pushRenderTarget(compositeTarget);
+        pushRenderTarget(backgroundTarget);
         drawScene(plan->background);
         popRenderTarget();
     }

@@ -21,6 +21,7 @@ RenderTarget* glowTarget = nullptr;
 RenderTarget* glowScratchTarget = nullptr;
 RenderTarget* zoomTarget = nullptr;
 RenderTarget* zoomScratchTarget = nullptr;
+RenderTarget* backgroundTarget = nullptr;
 bool blurUsesHalfLevel = true;
 // Framebuffers onto the half-size level of the blur's scratch targets.
 struct HalfLevel {
@@ -30,8 +31,7 @@ struct HalfLevel {
 constexpr int halfLevelCount = 8;
 static HalfLevel halfLevels[halfLevelCount];
 static int nextHalfLevel = 0;  // the slot a new target takes (the oldest)
-static RenderTarget* spareTarget = nullptr;      // created, never drawn into
-static RenderTarget* spareHalfTarget = nullptr;  // created, never drawn into
+static RenderTarget* spareTarget = nullptr;  // created, never drawn into
 
 constexpr RenderFlags targetSampling = RF_CLAMP | RF_NO_MIPMAP;              // bilinear, clamped
 constexpr RenderFlags zoomCopySampling = RF_BLEND_ADD | RF_NO_MIPMAP | RF_CLAMP;  // 0x422
@@ -54,7 +54,7 @@ void createPostProcessTargets(int width, int height) {
     compositeTarget = createRenderTarget(width, height, 0);
     sampleSceneTargets();
     distortTarget = createRenderTarget(width, height, 0);
-    spareHalfTarget = createRenderTarget(width / 2, height / 2, 0);
+    backgroundTarget = createRenderTarget(width / 2, height / 2, 0);
     glowTarget = createRenderTarget(width / 2, height / 2, 0);
     glowScratchTarget = createRenderTarget(width / 2, height / 2, 0);
     zoomTarget = createRenderTarget(width / 2, height / 2, 0);
@@ -62,8 +62,8 @@ void createPostProcessTargets(int width, int height) {
 }
 
 void resizePostProcessTargets(int width, int height) {
-    RenderTarget** used[] = {&mainTarget, &compositeTarget, &distortTarget, &glowTarget,
-                             &glowScratchTarget, &zoomTarget, &zoomScratchTarget};
+    RenderTarget** used[] = {&mainTarget,        &compositeTarget, &distortTarget,     &backgroundTarget,
+                             &glowTarget,        &glowScratchTarget, &zoomTarget, &zoomScratchTarget};
     for (RenderTarget** target : used) {
         deleteRenderTarget(*target);
         *target = nullptr;
@@ -79,6 +79,7 @@ void resizePostProcessTargets(int width, int height) {
     compositeTarget = createRenderTarget(width, height, 0);
     sampleSceneTargets();
     distortTarget = createRenderTarget(width, height, 0);
+    backgroundTarget = createRenderTarget(width / 2, height / 2, 0);
     glowTarget = createRenderTarget(width / 2, height / 2, 0);
     glowScratchTarget = createRenderTarget(width / 2, height / 2, 0);
     zoomTarget = createRenderTarget(width / 2, height / 2, 0);
@@ -242,7 +243,7 @@ static void buildZoomSource(double t, float d, float e) {
     bool strong = t < 4.4375 || (t >= 10.0 && t < 14.0) || (t > 14.5 && t < 21.0);
     float k = strong ? d * e : 0.1f * d * e;
     if (d <= 1.0f)
-        drawPictureAndAdded(mainTarget, k, compositeTarget, d * e);
+        drawPictureAndAdded(mainTarget, k, backgroundTarget, d * e);
     else
         drawTargetOverlay(mainTarget, k, 0);
     popRenderTarget();

@@ -30,6 +30,7 @@ extern RenderTarget* glowTarget;         // half size
 extern RenderTarget* glowScratchTarget;  // half size
 extern RenderTarget* zoomTarget;
 extern RenderTarget* zoomScratchTarget;
+extern RenderTarget* backgroundTarget;   // half size: the frame's background scene
 
 // Creates the nine targets of the content build's target step, in its order:
 // a spare full-size target, mainTarget, compositeTarget, distortTarget, a
