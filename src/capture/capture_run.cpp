@@ -11,6 +11,7 @@
 #include "gl/shader.h"
 #include "music/band_energies.h"
 #include "music/music.h"
+#include "render/particles.h"
 #include "show/director.h"
 
 // ---- module state ---------------------------------------------------------
@@ -46,6 +47,7 @@ void runCaptureFrame() {
         benchFloor = inRange && frame % 2 == 1;
         selectShowPrograms(benchFloor);
     }
+    honouredParticleFlags = benchBareFloor() ? ~PF_FIT_REACH : ~ParticleFlags{0};
     frameTimed = inRange && frameLogEnabled();
     if (frameTimed) beginFrameLog();
     framePhaseHook = timeFramePhase;
