@@ -28,6 +28,7 @@
 #include "platform/audio.h"
 #include "platform/platform.h"
 #include "render/render_state.h"
+#include "show/bench_floor.h"
 #include "show/content.h"
 #include "show/director.h"
 #include "show/loading_bar.h"
@@ -173,7 +174,6 @@ int runQiv(int argc, char** argv) {
         return 0;
     }
     captureMode = commandLine.captureMode;
-    setBenchFloor(static_cast<BenchFloorKind>(commandLine.benchFloor));
     if (commandLine.hasFrom) captureFirstFrame = captureFrameAt(commandLine.fromTime, soundtrackTempo);
     if (commandLine.hasTo) captureEndFrame = captureFrameAt(commandLine.toTime, soundtrackTempo);
     if (commandLine.frameCount) setCaptureFrameList(commandLine.frames, commandLine.frameCount);
@@ -222,6 +222,7 @@ int runQiv(int argc, char** argv) {
     creationStepHook = buildStep;
     runStartup();
     buildShowContent();
+    startBenchFloor(static_cast<BenchFloorKind>(commandLine.benchFloor));
     resetFrameState(&defaultClearColor);
     presentFrame();
     sleepMilliseconds(pauseAfterBuildMs);

@@ -11,7 +11,7 @@
 #include "app/command_line.h"
 #include "app/settings_dialog.h"
 #include "app/version.h"
-#include "core/run_state.h"
+#include "show/bench_floor.h"
 
 // ---- value readers -----------------------------------------------------------
 // A whole decimal number of at most 5 digits, nothing else.

@@ -8,10 +8,9 @@
 #include "capture/capture.h"
 #include "capture/frame_log.h"
 #include "core/run_state.h"
-#include "gl/shader.h"
 #include "music/band_energies.h"
 #include "music/music.h"
-#include "render/particles.h"
+#include "show/bench_floor.h"
 #include "show/director.h"
 
 // ---- module state ---------------------------------------------------------
@@ -43,11 +42,7 @@ void runCaptureFrame() {
     double ms = 0.0;
     const FrameInputs in = captureFrameInputs(frame, &ms);
     const bool inRange = frame >= captureFirstFrame;
-    if (benchAlternate) {  // the benchmark floor takes the odd frames
-        benchFloor = inRange && frame % 2 == 1;
-        selectShowPrograms(benchFloor);
-    }
-    honouredParticleFlags = benchBareFloor() ? ~PF_FIT_REACH : ~ParticleFlags{0};
+    const bool floorFrame = beginBenchFloorFrame(frame, inRange);
     frameTimed = inRange && frameLogEnabled();
     if (frameTimed) beginFrameLog();
     framePhaseHook = timeFramePhase;
@@ -62,7 +57,7 @@ void runCaptureFrame() {
     }
     if (frameTimed) {
         endFramePhase(FRAME_PHASE_READBACK);
-        writeFrameLogLine(frame, in.t, sceneName(plan.main.scene), sceneName(plan.background.scene), benchFloor);
+        writeFrameLogLine(frame, in.t, sceneName(plan.main.scene), sceneName(plan.background.scene), floorFrame);
     }
     reportCaptureProgress(frame, in.t, last);
     if (frame >= last || ms >= streamLengthMilliseconds()) {

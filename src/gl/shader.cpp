@@ -11,14 +11,14 @@
 
 #include "core/error.h"
 #include "core/file.h"
-#include "core/run_state.h"
 
 // ---- module state ---------------------------------------------------------
 static char compileLog[shaderLogSize];
 static char linkLog[shaderLogSize];
-static ShaderProgram builtPrograms[2][8];  // [0] the catalogue's, [1] the floor's, when alternating
-static bool reloadFailing[8];              // the last reload of the program failed; the old one runs
-static char reloadLogs[8][shaderLogSize + 128];
+static ShaderProgram builtPrograms[showProgramCount];   // the catalogue's, as built or reloaded
+static const ShaderProgram* programStandIns = nullptr;  // in their place, when set
+static bool reloadFailing[showProgramCount];            // the last reload failed; the old one runs
+static char reloadLogs[showProgramCount][shaderLogSize + 128];
 
 bool reliefReference = false;
 ShaderProgram outlineProgram = 0;
@@ -32,7 +32,7 @@ ShaderProgram distort1Program = 0;
 ShaderProgram zoomProgram = 0;
 ShaderProgram composeProgram = 0;
 
-const ShaderCatalogueEntry shaderCatalogue[8] = {
+const ShaderCatalogueEntry shaderCatalogue[showProgramCount] = {
     {"outline", "data/glsl/outline.vs", "data/glsl/outline.fs", &outlineProgram},
     {"blur", "data/glsl/blur.vs", "data/glsl/blur.fs", &blurProgram},
     {"parallax", "data/glsl/diffspec_n_lights_parallax_adaptive.vs",
@@ -359,7 +359,7 @@ ShaderProgram buildOneFetchProgram(const char* name, const char* sampler) {
     return buildShaderProgram(name, &vs, &fs);
 }
 
-static bool isReliefProgram(const ShaderCatalogueEntry& entry) {
+bool isReliefProgram(const ShaderCatalogueEntry& entry) {
     return entry.program == &parallaxProgram || entry.program == &parallaxBilightProgram ||
            entry.program == &parallaxFnProgram;
 }
@@ -369,32 +369,20 @@ static const char* showProgramDefines(const ShaderCatalogueEntry& entry) {
     return reliefReference && isReliefProgram(entry) ? "#define RELIEF_REFERENCE\n" : nullptr;
 }
 
-// The benchmark floor stands in for every program of the catalogue with a
-// one-fetch program; the samplers the show's programs take on unit 0 all
-// default to it. The flat-relief floor builds the relief programs without
-// their search and keeps the others.
 void buildShowPrograms() {
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < showProgramCount; ++i) {
         const ShaderCatalogueEntry& entry = shaderCatalogue[i];
-        bool real = !benchFloor || benchAlternate;
-        if (real)
-            builtPrograms[0][i] =
-                loadShaderProgramWith(entry.name, entry.vertexPath, entry.fragmentPath, showProgramDefines(entry));
-        if (benchFlatRelief)
-            builtPrograms[1][i] = isReliefProgram(entry) ? loadShaderProgramWith(entry.name, entry.vertexPath,
-                                                                                  entry.fragmentPath, "#define FLAT_RELIEF\n")
-                                                         : builtPrograms[0][i];
-        else if (!real || benchAlternate)
-            builtPrograms[1][i] = buildOneFetchProgram(entry.name);
-        *entry.program = builtPrograms[real ? 0 : 1][i];
+        builtPrograms[i] =
+            loadShaderProgramWith(entry.name, entry.vertexPath, entry.fragmentPath, showProgramDefines(entry));
+        *entry.program = builtPrograms[i];
     }
     zoomProgram = loadShaderProgram("zoom", "data/glsl/blur.vs", "data/glsl/zoom.fs");
     composeProgram = loadShaderProgram("compose", "data/glsl/blur.vs", "data/glsl/compose.fs");
 }
 
-void selectShowPrograms(bool floor) {
-    if (!benchAlternate) return;
-    for (int i = 0; i < 8; ++i) *shaderCatalogue[i].program = builtPrograms[floor ? 1 : 0][i];
+void standInShowPrograms(const ShaderProgram* standIns) {
+    programStandIns = standIns;
+    for (int i = 0; i < showProgramCount; ++i) *shaderCatalogue[i].program = standIns ? standIns[i] : builtPrograms[i];
 }
 
 // ---- reloading ----------------------------------------------------------------
@@ -419,7 +407,7 @@ static bool readReloadSource(const char* path, ShaderSource* source, char* log, 
 }
 
 bool reloadShowProgram(int index) {
-    if (index < 0 || index >= 8 || benchFloor || benchAlternate) return false;
+    if (index < 0 || index >= showProgramCount || programStandIns) return false;
     const ShaderCatalogueEntry& entry = shaderCatalogue[index];
     char* log = reloadLogs[index];
     int logSize = static_cast<int>(sizeof reloadLogs[index]);
@@ -447,8 +435,8 @@ bool reloadShowProgram(int index) {
         std::fprintf(stderr, "qiv: %s keeps running its previous build:\n%s\n", entry.name, log);
         return false;
     }
-    ShaderProgram old = builtPrograms[0][index];
-    builtPrograms[0][index] = program;
+    ShaderProgram old = builtPrograms[index];
+    builtPrograms[index] = program;
     *entry.program = program;
     if (old) glDeleteObjectARB(old);
     if (wasFailing) std::fprintf(stderr, "qiv: %s builds again\n", entry.name);
@@ -456,7 +444,7 @@ bool reloadShowProgram(int index) {
 }
 
 const char* shaderReloadLog(int index) {
-    return index >= 0 && index < 8 && reloadFailing[index] ? reloadLogs[index] : nullptr;
+    return index >= 0 && index < showProgramCount && reloadFailing[index] ? reloadLogs[index] : nullptr;
 }
 
 // Whether the file at `path` has a line including `name`.

@@ -13,6 +13,7 @@
 #include "app/settings_dialog.h"
 #include "core/run_state.h"
 #include "program_run.h"
+#include "show/bench_floor.h"
 #include "test_support.h"
 
 namespace {
