@@ -28,10 +28,11 @@ static constexpr int pollMs = 10;                  // the keys are read that oft
 // Copies the frame just read back, before the overlay goes over it.
 static void holdFrame() {
     glActiveTextureARB(GL_TEXTURE0_ARB);
-    if (!heldPicture || heldWidth != screenWidth || heldHeight != screenHeight) {
+    const PixelSize frame = frameSizes.render;
+    if (!heldPicture || heldWidth != frame.width || heldHeight != frame.height) {
         if (!heldPicture) glGenTextures(1, &heldPicture);
-        heldWidth = screenWidth;
-        heldHeight = screenHeight;
+        heldWidth = frame.width;
+        heldHeight = frame.height;
         glBindTexture(GL_TEXTURE_2D, heldPicture);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);

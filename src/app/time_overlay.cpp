@@ -227,8 +227,8 @@ void drawTimeOverlay(bool countsFrame) {
     bool noticeShown = notice[0] && platformTicksMicroseconds() <= noticeUntilUs;
     bool logs = anyShaderLog();
     if (!timeOverlayShown && !noticeShown && !logs) return;
-    int width = areaWidth = windowWidth > 0 ? windowWidth : screenWidth;
-    int height = areaHeight = windowHeight > 0 ? windowHeight : screenHeight;
+    int width = areaWidth = frameSizes.window.width;
+    int height = areaHeight = frameSizes.window.height;
 
     // Window pixels, top left origin, over the whole window (the bars too).
     // One push of every group: with Mesa, a state changed under a nested

@@ -77,7 +77,7 @@ void showWindowProc(const PlatformEvent& event) {
     }
     if (event.type == EVENT_MOUSE_DOWN) {
         if (!timeOverlayShown || captureMode) return;
-        applyPlayerAction(seekBarClickAction(seekBarRect(windowWidth, windowHeight), event.x, event.y,
+        applyPlayerAction(seekBarClickAction(seekBarRect(frameSizes.window.width, frameSizes.window.height), event.x, event.y,
                                              seekBarEndClock(), frozenTime));
         return;
     }

@@ -198,7 +198,7 @@ static void readFrameForEncoderOrStoryboard(int w, int h, int number) {
 }
 
 void captureFrame() {
-    int w = screenWidth, h = screenHeight;
+    const int w = frameSizes.render.width, h = frameSizes.render.height;
     if (videoPath || storyboardPath) {
         readFrameForEncoderOrStoryboard(w, h, captureFileCounter++);
         return;

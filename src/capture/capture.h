@@ -47,7 +47,7 @@ void writeBmpHeader(unsigned char* header, int width, int height);
 // writes no frame and claims nothing.
 bool claimCaptureOutput(int lastFrame, char* reason, int reasonSize);
 
-// Reads the screenWidth x screenHeight window picture and writes the next
+// Reads the frame drawn (frameSizes.render) from the window and writes the next
 // file. A file that cannot be written gives one warning naming it and the
 // reason; later frames are still read back but no more files are written.
 // With --video the picture goes to the encoder instead (a dead encoder ends

@@ -145,8 +145,8 @@ TEST(ParticleReach, FittedCornersKeepTheWholeQuadsTextureMap) {
 
 RgbPicture readScreen() {
     RgbPicture p;
-    p.width = screenWidth;
-    p.height = screenHeight;
+    p.width = frameSizes.render.width;
+    p.height = frameSizes.render.height;
     p.pixels.resize(static_cast<std::size_t>(p.width) * p.height * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, p.width, p.height, GL_RGB, GL_UNSIGNED_BYTE, p.pixels.data());

@@ -42,6 +42,7 @@ bool openTestGl(int width, int height) {
     }
     screenWidth = width;
     screenHeight = height;
+    frameSizes.window = PixelSize{width, height};
     loadingFinished = 1;
     loadFramebufferEntryPoints();
     loadShaderEntryPoints();
