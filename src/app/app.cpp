@@ -14,6 +14,8 @@
 #include "app/window.h"
 #include "app/window_proc.h"
 #include "capture/capture.h"
+#include "capture/capture_lock.h"
+#include "capture/capture_report.h"
 #include "capture/capture_run.h"
 #include "capture/frame_log.h"
 #include "capture/storyboard.h"
@@ -109,34 +111,34 @@ static bool checkLiveStart() {
 // goes past its end, is refused before anything is built: "--from 40: the
 // show ends at 33.26", status 2.
 static bool checkCaptureRange() {
-    if (captureFrameListCount > 0) {
+    if (captureSession.frameListCount > 0) {
         // "--frames 9000: the show ends at frame 6140"
         double streamMs = soundtrackLengthMilliseconds(soundtrackPath);
-        int listedLast = captureFrameList[captureFrameListCount - 1];
+        int listedLast = captureSession.frameList[captureSession.frameListCount - 1];
         int last = lastShowFrame(streamMs, soundtrackTempo);
         if (streamMs <= 0.0 || listedLast <= last) return true;
         std::fprintf(stderr, "qiv: --frames %d: the show ends at frame %d\n", listedLast, last);
         return false;
     }
     if (!commandLine.hasFrom && !commandLine.hasTo) return true;
-    if (commandLine.hasTo && captureEndFrame <= 0) {
+    if (commandLine.hasTo && captureSession.endFrame <= 0) {
         sayShowStarts("--to", commandLine.toTime);
         return false;
     }
-    if (commandLine.hasFrom && commandLine.hasTo && captureEndFrame <= captureFirstFrame) {
+    if (commandLine.hasFrom && commandLine.hasTo && captureSession.endFrame <= captureSession.firstFrame) {
         // Both times between the same two frames: "--from 5.001 --to 5.002
         // holds no frame: frame 962 is at 5.0009, frame 963 at 5.0064".
-        int before = captureFirstFrame - 1;
+        int before = captureSession.firstFrame - 1;
         std::fprintf(stderr, "qiv: --from %g --to %g holds no frame: frame %d is at %.4f, frame %d at %.4f\n",
                      static_cast<double>(commandLine.fromTime), static_cast<double>(commandLine.toTime), before,
-                     static_cast<double>(captureFrameTime(before, soundtrackTempo)), captureFirstFrame,
-                     static_cast<double>(captureFrameTime(captureFirstFrame, soundtrackTempo)));
+                     static_cast<double>(captureFrameTime(before, soundtrackTempo)), captureSession.firstFrame,
+                     static_cast<double>(captureFrameTime(captureSession.firstFrame, soundtrackTempo)));
         return false;
     }
     double streamMs = soundtrackLengthMilliseconds(soundtrackPath);
     if (!commandLine.hasFrom || streamMs <= 0.0) return true;  // an unreadable soundtrack is reported later
     int last = lastShowFrame(streamMs, soundtrackTempo);
-    if (captureFirstFrame <= last) return true;
+    if (captureSession.firstFrame <= last) return true;
     sayShowEnds("--from", commandLine.fromTime, captureFrameTime(last, soundtrackTempo));
     return false;
 }
@@ -146,7 +148,7 @@ static bool checkCaptureRange() {
 static int lastFrameOfRange() {
     double streamMs = soundtrackLengthMilliseconds(soundtrackPath);
     int showEnd = streamMs > 0.0 ? lastShowFrame(streamMs, soundtrackTempo) : captureFrameAt(38.0f, soundtrackTempo);
-    return captureEndFrame - 1 < showEnd ? captureEndFrame - 1 : showEnd;
+    return captureSession.endFrame - 1 < showEnd ? captureSession.endFrame - 1 : showEnd;
 }
 
 // Each creation step of the content build, which takes seconds: a stop
@@ -174,11 +176,11 @@ int runQiv(int argc, char** argv) {
         return 0;
     }
     captureMode = commandLine.captureMode;
-    if (commandLine.hasFrom) captureFirstFrame = captureFrameAt(commandLine.fromTime, soundtrackTempo);
-    if (commandLine.hasTo) captureEndFrame = captureFrameAt(commandLine.toTime, soundtrackTempo);
+    if (commandLine.hasFrom) captureSession.firstFrame = captureFrameAt(commandLine.fromTime, soundtrackTempo);
+    if (commandLine.hasTo) captureSession.endFrame = captureFrameAt(commandLine.toTime, soundtrackTempo);
     if (commandLine.frameCount) setCaptureFrameList(commandLine.frames, commandLine.frameCount);
-    captureQuiet = commandLine.quiet != 0;
-    captureDiscard = commandLine.discard != 0;
+    captureSession.quiet = commandLine.quiet != 0;
+    captureSession.discard = commandLine.discard != 0;
     // A capture takes its time from the frame numbers, not from a sound
     // device: without one it has nothing to say about it.
     audioQuiet = commandLine.quiet || commandLine.captureMode || commandLine.storyboardPath;
@@ -264,7 +266,7 @@ int runQiv(int argc, char** argv) {
 
     // A capture that stopped before the end of its range (not for a failed
     // encoder, which said so) is incomplete: it says where, and fails.
-    bool interrupted = captureMode && !captureRangeEnded && !(videoPath && captureFailed);
+    bool interrupted = captureMode && !captureSession.rangeEnded && !(videoPath && captureSession.failed);
     if (captureMode) finishCapture();
     if (interrupted) reportCaptureInterrupted();
     stopMusic();
@@ -273,5 +275,6 @@ int runQiv(int argc, char** argv) {
     if (glErrors > 0) std::fprintf(stderr, "qiv: the GL reported %d error%s\n", glErrors, glErrors == 1 ? "" : "s");
     closeShowWindow();
     shutdownPlatform();
-    return captureFailed || interrupted || glErrors > 0 ? 1 : 0;  // a capture with missing files is not a success
+    // A capture with missing files is not a success.
+    return captureSession.failed || interrupted || glErrors > 0 ? 1 : 0;
 }

@@ -8,7 +8,7 @@
 
 #include <stb/stb_image_write.h>
 
-#include "gl/gl_api.h"
+#include "gl/read_back.h"
 
 static constexpr int maxAttempts = 100;
 
@@ -49,20 +49,10 @@ bool saveScreenshot(float t, int width, int height, char* message, int messageSi
     size_t row = static_cast<size_t>(width) * 3;
     std::vector<unsigned char> pixels(row * static_cast<size_t>(height));
     std::vector<unsigned char> flipped(pixels.size());
-    // The window's picture, whatever is bound; everything read-back changes
-    // is put back as it was, so what is drawn next (the overlay and its
-    // "saved" notice) goes where it went before.
-    GLint framebuffer = 0, alignment = 4, readBuffer = GL_BACK;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
-    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-    glGetIntegerv(GL_READ_BUFFER, &readBuffer);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    glReadBuffer(static_cast<GLenum>(readBuffer));
-    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(framebuffer));
+    // The window's picture, whatever is bound; the read-back puts back what
+    // it changes, so what is drawn next (the overlay and its "saved" notice)
+    // goes where it went before.
+    readBackBuffer(width, height, GL_RGB, 1, pixels.data());
     for (int y = 0; y < height; ++y)  // GL gives the bottom row first
         std::memcpy(&flipped[row * static_cast<size_t>(y)], &pixels[row * static_cast<size_t>(height - 1 - y)], row);
 

@@ -127,8 +127,8 @@ void beginStoryboard() {
     panelsTaken = 0;
     if (panelCount == 0) return;
     const StoryboardPanel& last = panels[panelCount - 1];
-    captureFirstFrame = panels[0].candidates[0];
-    captureEndFrame = last.candidates[last.candidateCount - 1] + 1;
+    captureSession.firstFrame = panels[0].candidates[0];
+    captureSession.endFrame = last.candidates[last.candidateCount - 1] + 1;
 }
 
 // Whether candidate `frame` of panel p, showing `score`, takes the place of
@@ -156,9 +156,9 @@ void addStoryboardFrame(const unsigned char* pixels, int width, int height, int 
     const bool lastCandidate = j + 1 == panel.candidateCount;
     // Then the next candidate, of this panel or the next.
     if (!lastCandidate)
-        captureFirstFrame = panel.candidates[j + 1];
+        captureSession.firstFrame = panel.candidates[j + 1];
     else if (k + 1 < panelCount)
-        captureFirstFrame = panels[k + 1].candidates[0];
+        captureSession.firstFrame = panels[k + 1].candidates[0];
     if (lastCandidate) panelsTaken += 1;
     double score = storyboardFrameScore(pixels, width, height);
     if (!showsMore(panel, frame, score, bestScores[k], j == 0)) return;
