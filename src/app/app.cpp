@@ -5,12 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/capture_window.h"
 #include "app/command_line.h"
-#include "app/live_frame.h"
+#include "app/run_rules.h"
 #include "app/settings_dialog.h"
-#include "app/soak_log.h"
-#include "app/time_overlay.h"
 #include "app/window.h"
 #include "app/window_proc.h"
 #include "capture/capture.h"
@@ -66,7 +63,6 @@ static bool prepareCaptureOutput() {
     }
     if (commandLine.storyboardPath) {
         storyboardPath = commandLine.storyboardPath;
-        captureMode = 1;  // the frames of a capture, numbered from the start of the music
         if (!checkOutputFile(storyboardPath, reason, sizeof reason)) {
             std::fprintf(stderr, "qiv: %s\n", reason);
             return false;
@@ -157,10 +153,10 @@ static int lastFrameOfRange() {
 static void buildStep() {
     loadingBarStep();
     if (stopSignals.load() == 0) return;
-    if (captureMode) reportCaptureInterrupted();
+    if (runRules().saysWhereItStopped) reportCaptureInterrupted();
     closeShowWindow();
     shutdownPlatform();
-    std::exit(captureMode ? 1 : 0);
+    std::exit(runRules().stoppedStatus);
 }
 
 int runQiv(int argc, char** argv) {
@@ -175,15 +171,16 @@ int runQiv(int argc, char** argv) {
         std::printf("%s\nCopyright the qiv authors; MIT licence.\n", versionLine());
         return 0;
     }
-    captureMode = commandLine.captureMode;
+    // A storyboard is made of a capture's frames, numbered from the start of
+    // the music.
+    captureMode = commandLine.captureMode || commandLine.storyboardPath;
     if (commandLine.hasFrom) captureSession.firstFrame = captureFrameAt(commandLine.fromTime, soundtrackTempo);
     if (commandLine.hasTo) captureSession.endFrame = captureFrameAt(commandLine.toTime, soundtrackTempo);
     if (commandLine.frameCount) setCaptureFrameList(commandLine.frames, commandLine.frameCount);
     captureSession.quiet = commandLine.quiet != 0;
     captureSession.discard = commandLine.discard != 0;
-    // A capture takes its time from the frame numbers, not from a sound
-    // device: without one it has nothing to say about it.
-    audioQuiet = commandLine.quiet || commandLine.captureMode || commandLine.storyboardPath;
+    audioQuiet = commandLine.quiet || !runRules().soundDeviceTold;
+    streamEndEndsShow = runRules().streamEndEndsRun;
     if (captureMode && !checkCaptureRange()) return 2;
     if (!checkLiveStart()) return 2;
     if (!prepareCaptureOutput()) return 1;
@@ -235,14 +232,8 @@ int runQiv(int argc, char** argv) {
         seekPattern(commandLine.atTime + 0.25f);  // the clock runs 0.25 ahead of show time
         startColdFrame();                         // no jump from t = 0 on the first frame
     }
-    if (storyboardPath) beginStoryboard();
-    captureWindowWatched = captureMode && platformShowsWindows();
-    if (!captureMode) {
-        watchShaders = commandLine.watch != 0;
-        beginLiveWindow();
-        startLiveFrames(commandLine.scale, commandLine.scaleLogPath);
-        startSoakLog(commandLine.soakLogPath);
-    }
+    const RunRules& rules = runRules();
+    rules.begin();
 
     while (quitRequests.load() == 0) {
         PlatformEvent event;
@@ -251,30 +242,15 @@ int runQiv(int argc, char** argv) {
             showWindowProc(event);
             continue;
         }
-        if (captureMode) {
-            runCaptureTurn();  // the next frame, or the window while paused
-            continue;
-        }
-        prepareLiveFrame();
-        runShowFrame();
-        finishLiveFrame();  // scaled to the window, and saved when asked
-        drawTimeOverlay();  // for the viewer only, never in a capture or a saved picture
-        presentFrame();
-        endLiveFrame();
-        sampleSoakFrame();
+        rules.turn();
     }
 
-    // A capture that stopped before the end of its range (not for a failed
-    // encoder, which said so) is incomplete: it says where, and fails.
-    bool interrupted = captureMode && !captureSession.rangeEnded && !(videoPath && captureSession.failed);
-    if (captureMode) finishCapture();
-    if (interrupted) reportCaptureInterrupted();
+    const int runStatus = rules.finish();
     stopMusic();
     // Asked to watch for GL errors, a run that met any fails.
     const int glErrors = glErrorReportWanted ? glErrorMessageCount() : 0;
     if (glErrors > 0) std::fprintf(stderr, "qiv: the GL reported %d error%s\n", glErrors, glErrors == 1 ? "" : "s");
     closeShowWindow();
     shutdownPlatform();
-    // A capture with missing files is not a success.
-    return captureSession.failed || interrupted || glErrors > 0 ? 1 : 0;
+    return runStatus != 0 || glErrors > 0 ? 1 : 0;
 }

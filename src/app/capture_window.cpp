@@ -1,11 +1,16 @@
-// The capture's window: holding the capture, the overlay over its frames.
+// A capture run in the app: its start and end, holding the capture in its
+// window, the overlay over its frames.
 #include "app/capture_window.h"
 
 #include <cstdint>
 
 #include "app/live_frame.h"
 #include "app/time_overlay.h"
+#include "capture/capture.h"
+#include "capture/capture_report.h"
 #include "capture/capture_run.h"
+#include "capture/storyboard.h"
+#include "capture/video.h"
 #include "core/run_state.h"
 #include "core/settings.h"
 #include "gl/gl_api.h"
@@ -72,4 +77,16 @@ void runCaptureTurn() {
         lastShownUs = now;
     }
     sleepMilliseconds(pollMs);
+}
+
+void beginCaptureRun() {
+    if (storyboardPath) beginStoryboard();
+    captureWindowWatched = platformShowsWindows();
+}
+
+int finishCaptureRun() {
+    const bool interrupted = !captureSession.rangeEnded && !(videoPath && captureSession.failed);
+    finishCapture();
+    if (interrupted) reportCaptureInterrupted();
+    return captureSession.failed || interrupted ? 1 : 0;
 }

@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/command_line.h"
+#include "app/soak_log.h"
 #include "app/time_overlay.h"
+#include "app/window.h"
 #include "capture/screenshot.h"
 #include "core/run_state.h"
 #include "core/settings.h"
@@ -194,3 +197,22 @@ void endLiveFrame() {
         }
     }
 }
+
+void runLiveTurn() {
+    prepareLiveFrame();
+    runShowFrame();
+    finishLiveFrame();  // scaled to the window, and saved when asked
+    drawTimeOverlay();  // for the viewer only, never in a capture or a saved picture
+    presentFrame();
+    endLiveFrame();
+    sampleSoakFrame();
+}
+
+void beginLiveRun() {
+    watchShaders = commandLine.watch != 0;
+    beginLiveWindow();
+    startLiveFrames(commandLine.scale, commandLine.scaleLogPath);
+    startSoakLog(commandLine.soakLogPath);
+}
+
+int finishLiveRun() { return 0; }

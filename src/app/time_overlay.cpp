@@ -17,6 +17,7 @@
 #include "app/capture_window.h"
 #include "app/live_frame.h"
 #include "app/player_keys.h"
+#include "app/run_rules.h"
 #include "capture/capture.h"
 #include "capture/capture_run.h"
 #include "capture/storyboard.h"
@@ -144,13 +145,13 @@ static void drawTextBox(float x, float y, const char* const* lines, int count, i
 static void drawInfoBox() {
     char line[200];
     formatTimeOverlay(line, sizeof line, previousPatternTime, shownRate, frozenTime != 0.0f || capturePaused);
-    if (!captureMode && (renderScaleAuto || renderScale != 1.0f)) {
+    if (runRules().overlayShowsScale && (renderScaleAuto || renderScale != 1.0f)) {
         size_t used = std::strlen(line);
         std::snprintf(line + used, sizeof line - used, "  scale %.2f%s", static_cast<double>(renderScale),
                       renderScaleAuto ? " auto" : "");
     }
     const char* lines[3] = {line, overlayKeyLines[0], overlayKeyLines[1]};
-    drawTextBox(boxMargin * 2.0f, boxMargin * 2.0f, lines, captureMode ? 1 : 3, 1, 1.0f, 1.0f, 1.0f);
+    drawTextBox(boxMargin * 2.0f, boxMargin * 2.0f, lines, runRules().overlayLines, 1, 1.0f, 1.0f, 1.0f);
 }
 
 static void drawSeekBar() {
@@ -256,7 +257,7 @@ void drawTimeOverlay(bool countsFrame) {
 
     glBegin(GL_QUADS);
     if (timeOverlayShown) drawInfoBox();
-    if (timeOverlayShown && !captureMode) drawSeekBar();
+    if (timeOverlayShown && runRules().seekBar) drawSeekBar();
     if (noticeShown) drawNotice();
     if (logs) drawShaderLogs();
     glEnd();

@@ -7,19 +7,13 @@
 #include "app/capture_window.h"
 #include "app/live_frame.h"
 #include "app/player_keys.h"
+#include "app/run_rules.h"
 #include "app/time_overlay.h"
 #include "app/window.h"
 #include "core/run_state.h"
 #include "core/settings.h"
 #include "gl/shader_watch.h"
 #include "music/music.h"
-
-// The keys a capture keeps: quit, pause (holding the capture) and F1 (the
-// overlay over the window only). Seeking, the window, the sound or the
-// programs would change the frames, which take their time from their numbers.
-static bool allowedInCapture(PlayerActionKind kind) {
-    return kind == PLAYER_QUIT || kind == PLAYER_FREEZE || kind == PLAYER_OVERLAY;
-}
 
 static void noteVolume() {
     char text[64];
@@ -43,8 +37,9 @@ static void reloadShaders() {
 }
 
 void applyPlayerAction(const PlayerAction& action) {
-    if (captureMode && !allowedInCapture(action.kind)) return;
-    if (captureMode && action.kind == PLAYER_FREEZE) {
+    const RunRules& rules = runRules();
+    if (!(rules.actions & actionBit(action.kind))) return;
+    if (rules.pauseHolds && action.kind == PLAYER_FREEZE) {
         capturePaused = !capturePaused;
         return;
     }
@@ -76,7 +71,7 @@ void showWindowProc(const PlatformEvent& event) {
         return;
     }
     if (event.type == EVENT_MOUSE_DOWN) {
-        if (!timeOverlayShown || captureMode) return;
+        if (!timeOverlayShown || !runRules().seekBar) return;
         applyPlayerAction(seekBarClickAction(seekBarRect(frameSizes.window.width, frameSizes.window.height), event.x, event.y,
                                              seekBarEndClock(), frozenTime));
         return;
