@@ -112,7 +112,7 @@ void captureFrame() {
     if (captureSession.discard || captureSession.failed) return;
     char name[32];
     std::snprintf(name, sizeof name, "vrx%05i.bmp", number);
-    int error = writeCaptureFile("frame", name, captureBuffer, size);
+    int error = writeCaptureFile("frame", name, captureBuffer, size, true);
     if (error) {
         captureSession.failed = true;
         finishCaptureProgress();

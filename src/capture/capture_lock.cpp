@@ -385,14 +385,14 @@ int writeWholeBytes(int fd, const void* bytes, std::size_t size) {
 
 // ---- output files ---------------------------------------------------------------
 
-int writeCaptureFile(const char* kind, const char* name, const void* bytes, std::size_t size) {
+int writeCaptureFile(const char* kind, const char* name, const void* bytes, std::size_t size, bool replace) {
     int fd = createCaptureTemporary(kind);
     if (fd < 0) return -fd;
     if (int error = writeWholeBytes(fd, bytes, size)) {
         discardCaptureTemporary(fd, kind);
         return error;
     }
-    return commitCaptureTemporary(fd, kind, name, true);
+    return commitCaptureTemporary(fd, kind, name, replace);
 }
 
 // Tried for real rather than with access(), which lets root write anywhere

@@ -67,10 +67,11 @@ void discardCaptureTemporary(int fd, const char* kind);
 // Writes all of `bytes` to fd, going on after interruptions. 0 or the errno.
 int writeWholeBytes(int fd, const void* bytes, std::size_t size);
 // Writes all of `bytes` under the temporary of `kind`, then renames it onto
-// `name` (replacing a file there): a run stopped at any moment (a kill, a
-// full disk) leaves only whole files. 0, or the errno of the failure (the
-// temporary is removed).
-int writeCaptureFile(const char* kind, const char* name, const void* bytes, std::size_t size);
+// `name` as commitCaptureTemporary does (with `replace`, or only where no
+// file of that name is): a run stopped at any moment (a kill, a full disk)
+// leaves only whole files. 0, or the errno of the failure (EEXIST: a file is
+// there and replace is false); the temporary is gone either way.
+int writeCaptureFile(const char* kind, const char* name, const void* bytes, std::size_t size, bool replace);
 
 // ---- output files --------------------------------------------------------
 // Whether a file can be written at `path` (its links followed): a new one

@@ -46,24 +46,44 @@ const ShaderCatalogueEntry shaderCatalogue[showProgramCount] = {
     {"distort1", "data/glsl/blur.vs", "data/glsl/distort1.fs", &distort1Program},
 };
 
-ShaderSource readShaderFile(const char* path) {
-    std::FILE* file = findDataFile(path);
-    if (!file) {
-        char where[4096];
-        describeDataSearch(path, where, sizeof where);
-        fatalErrorf("Couldn't find file %s\n%s", path, where);
-        return ShaderSource{"", 0, false};
-    }
-    std::fseek(file, 0, SEEK_END);
-    long size = std::ftell(file);
-    std::fseek(file, 0, SEEK_SET);
-    if (size < 0) size = 0;  // an unseekable file reads as empty rather than as a huge length
-    char* text = static_cast<char*>(std::malloc(size > 0 ? static_cast<size_t>(size) : 1));
-    // Only what was actually read is passed on, so a short read never exposes
-    // uninitialised bytes to the compiler. The text stays allocated for the run.
-    size_t got = std::fread(text, 1, static_cast<size_t>(size), file);
+// The whole of a data file, or false when there is none.
+static bool readDataText(const char* path, std::string* text) {
+    std::FILE* file = path[0] ? findDataFile(path) : nullptr;
+    if (!file) return false;
+    text->clear();
+    char chunk[4096];
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text->append(chunk, got);
     std::fclose(file);
-    return ShaderSource{text, static_cast<int>(got), true};
+    return true;
+}
+
+// "Couldn't find file PATH" and the folders looked in, cut to `size` bytes.
+static void describeMissingFile(const char* path, char* out, int size) {
+    char where[4096];
+    describeDataSearch(path, where, sizeof where);
+    int length = std::snprintf(out, static_cast<size_t>(size), "Couldn't find file %s\n%s", path, where);
+    if (length >= size) out[size - 1] = 0;  // a longer message is cut
+}
+
+// A source as read, or false with why in `log` when the file is missing.
+// The text stays allocated until its user frees it.
+static bool readSource(const char* path, ShaderSource* source, char* log, int logSize) {
+    std::string text;
+    if (!readDataText(path, &text)) {
+        describeMissingFile(path, log, logSize);
+        return false;
+    }
+    char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+    std::memcpy(copy, text.data(), text.size());
+    *source = ShaderSource{copy, static_cast<int>(text.size()), true};
+    return true;
+}
+
+ShaderSource readShaderFile(const char* path) {
+    ShaderSource source = {"", 0, false};
+    char message[4096 + 256];
+    if (!readSource(path, &source, message, sizeof message)) fatalErrorf("%s", message);
+    return source;
 }
 
 // Compiles one stage. Returns the shader object, or 0 with the driver's
@@ -148,8 +168,6 @@ ShaderProgram tryBuildShaderProgram(const char* name, const ShaderSource* vertex
     return program;
 }
 
-static bool readReloadSource(const char* path, ShaderSource* source, char* log, int logSize);
-
 // Which file and line each line of an expanded source comes from: runs of
 // consecutive lines of one file.
 struct ShaderLineMap {
@@ -221,7 +239,7 @@ static bool appendExpanded(Expansion& e, std::string_view text, const std::strin
         ShaderSource included = {"", 0, false};
         if (!e.log)
             included = readShaderFile(path.c_str());
-        else if (!readReloadSource(path.c_str(), &included, e.log, e.logSize))
+        else if (!readSource(path.c_str(), &included, e.log, e.logSize))
             return false;
         bool tooLarge = e.out.size() + static_cast<size_t>(included.length) > maxShaderSourceBytes;
         bool whole = !tooLarge;
@@ -386,26 +404,6 @@ void standInShowPrograms(const ShaderProgram* standIns) {
 }
 
 // ---- reloading ----------------------------------------------------------------
-// Reads a stage for a reload: false with the reason when the file is missing.
-static bool readReloadSource(const char* path, ShaderSource* source, char* log, int logSize) {
-    std::FILE* file = findDataFile(path);
-    if (!file) {
-        char where[4096];
-        describeDataSearch(path, where, sizeof where);
-        int length = std::snprintf(log, static_cast<size_t>(logSize), "Couldn't find file %s\n%s", path, where);
-        if (length >= logSize) log[logSize - 1] = 0;  // a longer message is cut
-        return false;
-    }
-    std::string text;
-    char chunk[4096];
-    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, got);
-    std::fclose(file);
-    char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-    std::memcpy(copy, text.data(), text.size());
-    *source = ShaderSource{copy, static_cast<int>(text.size()), true};
-    return true;
-}
-
 bool reloadShowProgram(int index) {
     if (index < 0 || index >= showProgramCount || programStandIns) return false;
     const ShaderCatalogueEntry& entry = shaderCatalogue[index];
@@ -413,8 +411,8 @@ bool reloadShowProgram(int index) {
     int logSize = static_cast<int>(sizeof reloadLogs[index]);
     ShaderSource vertex = {"", 0, false}, fragment = {"", 0, false};
     ShaderProgram program = 0;
-    if ((!entry.vertexPath[0] || readReloadSource(entry.vertexPath, &vertex, log, logSize)) &&
-        (!entry.fragmentPath[0] || readReloadSource(entry.fragmentPath, &fragment, log, logSize))) {
+    if ((!entry.vertexPath[0] || readSource(entry.vertexPath, &vertex, log, logSize)) &&
+        (!entry.fragmentPath[0] || readSource(entry.fragmentPath, &fragment, log, logSize))) {
         // Included files too: a missing one fails the reload like a missing stage.
         const char* defines = showProgramDefines(entry);
         ShaderSource vertexWhole =
@@ -449,14 +447,8 @@ const char* shaderReloadLog(int index) {
 
 // Whether the file at `path` has a line including `name`.
 static bool fileIncludes(const char* path, std::string_view name) {
-    if (!path[0]) return false;
-    std::FILE* file = findDataFile(path);
-    if (!file) return false;
     std::string text;
-    char chunk[4096];
-    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, got);
-    std::fclose(file);
-    return text.find("#include \"" + std::string(name) + "\"") != std::string::npos;
+    return readDataText(path, &text) && text.find("#include \"" + std::string(name) + "\"") != std::string::npos;
 }
 
 bool programUsesFile(int index, const char* path) {

@@ -47,25 +47,35 @@ static void sampleSceneTargets() {
     warning("The GL has no multisampled render targets (GL_EXT_framebuffer_multisample), anti-aliasing is off");
 }
 
-void createPostProcessTargets(int width, int height) {
-    spareTarget = createRenderTarget(width, height, 0);
-    mainTarget = createRenderTarget(width, height, 0);
-    compositeTarget = createRenderTarget(width, height, 0);
+// The targets of the content build's target step, in its order, each full
+// or half size; the spares are created and counted, never drawn into, so a
+// resize leaves them.
+struct ChainTarget {
+    RenderTarget** target;
+    bool half;
+    bool spare;
+};
+static constexpr ChainTarget chainTargets[] = {
+    {&spareTarget, false, true},       {&mainTarget, false, false},      {&compositeTarget, false, false},
+    {&distortTarget, false, false},    {&spareHalfTarget, true, true},   {&glowTarget, true, false},
+    {&glowScratchTarget, true, false}, {&zoomTarget, false, false},      {&zoomScratchTarget, false, false},
+};
+
+static void createChainTargets(int width, int height, bool spares) {
+    for (const ChainTarget& c : chainTargets) {
+        if (c.spare && !spares) continue;
+        *c.target = createRenderTarget(c.half ? width / 2 : width, c.half ? height / 2 : height, 0);
+    }
     sampleSceneTargets();
-    distortTarget = createRenderTarget(width, height, 0);
-    spareHalfTarget = createRenderTarget(width / 2, height / 2, 0);
-    glowTarget = createRenderTarget(width / 2, height / 2, 0);
-    glowScratchTarget = createRenderTarget(width / 2, height / 2, 0);
-    zoomTarget = createRenderTarget(width, height, 0);
-    zoomScratchTarget = createRenderTarget(width, height, 0);
 }
 
+void createPostProcessTargets(int width, int height) { createChainTargets(width, height, true); }
+
 void resizePostProcessTargets(int width, int height) {
-    RenderTarget** used[] = {&mainTarget, &compositeTarget, &distortTarget, &glowTarget,
-                             &glowScratchTarget, &zoomTarget, &zoomScratchTarget};
-    for (RenderTarget** target : used) {
-        deleteRenderTarget(*target);
-        *target = nullptr;
+    for (const ChainTarget& c : chainTargets) {
+        if (c.spare) continue;
+        deleteRenderTarget(*c.target);
+        *c.target = nullptr;
     }
     // The half-size level framebuffers belong to textures just deleted,
     // whose names the GL may hand out again.
@@ -74,14 +84,7 @@ void resizePostProcessTargets(int width, int height) {
         h = HalfLevel{0, 0};
     }
     nextHalfLevel = 0;
-    mainTarget = createRenderTarget(width, height, 0);
-    compositeTarget = createRenderTarget(width, height, 0);
-    sampleSceneTargets();
-    distortTarget = createRenderTarget(width, height, 0);
-    glowTarget = createRenderTarget(width / 2, height / 2, 0);
-    glowScratchTarget = createRenderTarget(width / 2, height / 2, 0);
-    zoomTarget = createRenderTarget(width, height, 0);
-    zoomScratchTarget = createRenderTarget(width, height, 0);
+    createChainTargets(width, height, false);
 }
 
 // Uniforms are looked up by name every time they are set.
