@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "app/held_picture.h"
 #include "app/live_frame.h"
 #include "app/time_overlay.h"
 #include "capture/capture.h"
@@ -21,33 +22,12 @@
 // ---- module state ---------------------------------------------------------
 bool capturePaused = false;
 bool captureWindowWatched = false;
-static GLuint heldPicture = 0;  // a copy of the last frame, while the window is watched
-static int heldWidth = 0, heldHeight = 0;
 static bool wasPaused = false;
 static bool shownOverlay = false;          // as the window last showed it
 static std::uint64_t lastShownUs = 0;
 
 static constexpr std::uint64_t redrawUs = 100000;  // the held window is shown again ten times a second
 static constexpr int pollMs = 10;                  // the keys are read that often while paused
-
-// Copies the frame just read back, before the overlay goes over it.
-static void holdFrame() {
-    glActiveTextureARB(GL_TEXTURE0_ARB);
-    const PixelSize frame = frameSizes.render;
-    if (!heldPicture || heldWidth != frame.width || heldHeight != frame.height) {
-        if (!heldPicture) glGenTextures(1, &heldPicture);
-        heldWidth = frame.width;
-        heldHeight = frame.height;
-        glBindTexture(GL_TEXTURE_2D, heldPicture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, heldWidth, heldHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    }
-    glBindTexture(GL_TEXTURE_2D, heldPicture);
-    glReadBuffer(GL_BACK);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, heldWidth, heldHeight);
-    glBindTexture(GL_TEXTURE_2D, 0);
-}
 
 // The sound stands still with the picture.
 static void followPause() {
@@ -61,16 +41,16 @@ void runCaptureTurn() {
     followPause();
     if (!capturePaused) {
         runCaptureFrame();
-        if (captureWindowWatched) holdFrame();
+        if (captureWindowWatched) holdWindowPicture(frameSizes.render.width, frameSizes.render.height);  // shown again while paused
         drawTimeOverlay();  // over the window, after the frame was read back
         shownOverlay = timeOverlayShown;
         presentFrame();
         return;
     }
     std::uint64_t now = platformTicksMicroseconds();
-    if (captureWindowWatched && heldPicture &&
+    if (captureWindowWatched && holdsPicture(frameSizes.render.width, frameSizes.render.height) &&
         (now - lastShownUs >= redrawUs || shownOverlay != timeOverlayShown)) {
-        drawPictureIntoWindow(heldPicture, 0.0f, 0.0f, 1.0f, 1.0f, heldWidth, heldHeight, Viewport{0, 0, heldWidth, heldHeight});
+        showHeldPicture();
         drawTimeOverlay(false);
         shownOverlay = timeOverlayShown;
         presentFrame();

@@ -360,17 +360,30 @@ static constexpr ShowKey keyTable[] = {
     {"Left, Right",
      "to the previous / next bar (a quarter pattern) boundary of the music; while frozen, step a row back / "
      "forward (nothing in a capture)"},
+    {"Ctrl+Left, Ctrl+Right",
+     "to the start of the previous / next scene window (as on the seek bar; nothing in a capture)"},
+    {", .", "one capture frame back / on, paused there: exactly the frame qiv dw writes of that moment (the "
+            "history of the particle scenes is run from the start without drawing, which takes a moment late "
+            "in the show; nothing in a capture)"},
+    {"l", "A-B loop: set A at the moment, then B (picture and music loop between them), then clear; with "
+          "Shift at the nearest bar (nothing in a capture)"},
+    {"[, ]", "playback speed down / up by 10 %, the clock and the music with it (resampled, so its pitch "
+             "follows; nothing in a capture)"},
+    {"{, }", "halve / double the playback speed (Shift+[ and Shift+]; 0.25x to 4x)"},
+    {"Backspace", "back to the normal speed"},
     {"Home", "back to the start"},
     {"f, F11, Alt+Enter", "full screen at the desktop's size, or back to the window"},
     {"m", "mute or unmute"},
     {"9, 0", "volume down / up in steps of 10 % (- and + too); the picture and the clock do not change"},
-    {"F12, s", "save the picture as shown, at the window's size, as qiv-t<show time>.png in the working directory "
-               "(never over an earlier one)"},
+    {"F12, s", "save the picture as shown, at the window's size, as qiv-t<show time>-f<frame>.png in the working "
+               "directory (never over an earlier one)"},
     {"F5", "rebuild every shader program from data/glsl"},
-    {"F1", "show or hide the time overlay: show time with the music's pattern and row (its pattern k starts at "
-           "show time k - 0.25, where Page Up and Page Down go), the scene on screen, frames per "
-           "second, the render scale, the keys, and a seek bar with the scene windows marked (a click seeks "
-           "there); never drawn into captures or saved pictures"},
+    {"F1", "show or hide the time overlay: show time, the capture frame of the moment, the music's pattern and "
+           "row (its pattern k starts at show time k - 0.25, where Page Up and Page Down go), the scene on "
+           "screen, frames per second, the render scale, the speed and the A-B loop, the keys, and a seek bar "
+           "with the scene windows and the loop marked (the pointer over it names the scene and the time; a "
+           "click seeks there, a right click to the start of the scene window); never drawn into captures or "
+           "saved pictures"},
 };
 const std::span<const ShowKey> showKeys = keyTable;
 

@@ -9,9 +9,11 @@
 #include <cstring>
 
 #include "app/command_line.h"
+#include "app/frame_steps.h"
 #include "app/soak_log.h"
 #include "app/time_overlay.h"
 #include "app/window.h"
+#include "capture/capture.h"
 #include "capture/screenshot.h"
 #include "core/run_state.h"
 #include "core/settings.h"
@@ -75,13 +77,13 @@ static void remakeFrame(int frameWidth, int frameHeight) {
     frameChanged = true;
 }
 
-void prepareLiveFrame() {
+void prepareLiveFrame(bool fullSize) {
     int width = 0, height = 0;
     windowDrawableSize(frameWindow, &width, &height);
     if (width > 0 && height > 0) frameSizes.window = PixelSize{width, height};
     const PixelSize window = frameSizes.window;
     int frameWidth = 0, frameHeight = 0;
-    liveFrameSize(window.width, window.height, renderScale, &frameWidth, &frameHeight);
+    liveFrameSize(window.width, window.height, fullSize ? 1.0f : renderScale, &frameWidth, &frameHeight);
     bool offscreen = frameTarget != nullptr;
     bool wantOffscreen = frameWidth != window.width || frameHeight != window.height;
     if (frameWidth != frameSizes.render.width || frameHeight != frameSizes.render.height || offscreen != wantOffscreen)
@@ -156,11 +158,16 @@ static void scaleFrameUp() {
 void finishLiveFrame() {
     if (frameTarget) scaleFrameUp();
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    saveRequestedPicture();
+}
+
+void saveRequestedPicture() {
     if (!screenshotRequested) return;
     screenshotRequested = false;
     char message[160];
-    bool saved = saveScreenshot(previousPatternTime, frameSizes.window.width, frameSizes.window.height, message,
-                                sizeof message);
+    const PixelSize window = frameSizes.window;
+    bool saved = saveScreenshot(previousPatternTime, captureFrameNear(previousPatternTime, bpm), window.width,
+                                window.height, message, sizeof message);
     std::fprintf(stderr, "qiv: %s\n", message);
     showOverlayNotice(message, !saved);
 }
@@ -199,8 +206,13 @@ void endLiveFrame() {
 }
 
 void runLiveTurn() {
+    if (steppedFrame >= 0) {
+        runFrameStepTurn();  // the stepped frame again, until the show goes on
+        return;
+    }
     prepareLiveFrame();
     runShowFrame();
+    noteLiveFrame();
     finishLiveFrame();  // scaled to the window, and saved when asked
     drawTimeOverlay();  // for the viewer only, never in a capture or a saved picture
     presentFrame();

@@ -26,12 +26,16 @@ void startLiveFrames(float commandLineScale, const char* scaleLogPath = nullptr)
 
 // Before each live frame: when the window's drawable size or the scale has
 // changed, remakes the targets at the new frame size and points the window
-// target at the window or at an off-screen frame.
-void prepareLiveFrame();
+// target at the window or at an off-screen frame. With fullSize the frame
+// is drawn at the window's size whatever the scale (a stepped frame).
+void prepareLiveFrame(bool fullSize = false);
 // After the director's frame: scales an off-screen frame up into the
 // window (black bars around the picture), then saves the picture when F12
 // asked for it. Nothing is drawn over the picture before that.
 void finishLiveFrame();
+// Saves the window's picture when F12 asked for it, named after the show
+// time on screen and its capture frame.
+void saveRequestedPicture();
 // After the frame is presented: its wall time feeds the auto scale (not
 // while frozen, whose clock reading sleeps), and the shader watch runs.
 void endLiveFrame();

@@ -15,8 +15,7 @@ const RunRules liveRunRules = {
     .actions = ~0u,
     .pauseHolds = false,
     .seekBar = true,
-    .overlayShowsScale = true,
-    .overlayLines = 3,
+    .overlayShowsPlayer = true,
     .saysWhereItStopped = false,
     .stoppedStatus = 0,
 };
@@ -31,8 +30,7 @@ const RunRules captureRunRules = {
     .actions = actionBit(PLAYER_QUIT) | actionBit(PLAYER_FREEZE) | actionBit(PLAYER_OVERLAY),
     .pauseHolds = true,
     .seekBar = false,
-    .overlayShowsScale = false,
-    .overlayLines = 1,
+    .overlayShowsPlayer = false,
     .saysWhereItStopped = true,
     .stoppedStatus = 1,
 };

@@ -33,11 +33,11 @@ struct RunRules {
     // Pause holds the run (no frame drawn or written until pressed again)
     // instead of freezing the show clock.
     bool pauseHolds;
-    // The overlay: its seek bar (and a click on it), the render scale on its
-    // first line, and its lines (the time line, then the two lines of keys).
+    // The overlay: its seek bar (and a click on it, and what the pointer
+    // hovers over), and the player's state (the render scale, the playback
+    // speed, the loop) on its first line with the lines of keys under it.
     bool seekBar;
-    bool overlayShowsScale;
-    int overlayLines;
+    bool overlayShowsPlayer;
     // A run stopped before its end (a stop signal, the window closed, even
     // while it builds) says where it stopped and ends with this status.
     bool saysWhereItStopped;

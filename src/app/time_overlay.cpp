@@ -18,6 +18,7 @@
 #include "app/live_frame.h"
 #include "app/player_keys.h"
 #include "app/run_rules.h"
+#include "app/window_proc.h"
 #include "capture/capture.h"
 #include "capture/capture_run.h"
 #include "capture/storyboard.h"
@@ -42,6 +43,8 @@ static StoryboardPanel sceneWindows[maxStoryboardPanels];  // the bar's marks, m
 static int sceneWindowCount = -1;
 static int barLastFrame = 0;
 static int areaWidth = 0, areaHeight = 0;  // the window, while drawing
+static int pointerX = -1, pointerY = -1;    // the pointer in the window; -1: not in it
+static float infoBoxBottom = 0.0f;          // below the F1 box while it is shown, where notices go
 
 static constexpr std::uint64_t ratePeriodUs = 500000;
 static constexpr std::uint64_t noticeUs = 2000000;
@@ -50,9 +53,11 @@ static constexpr float smallScale = 1.5f;  // the key lines
 static constexpr float boxMargin = 6.0f;
 static constexpr int maxLogLines = 14;
 
-const char* const overlayKeyLines[2] = {
-    "Space pause  Left/Right bar  Up/Down pattern  Home start  Esc quit",
-    "f full screen  m mute  9/0 volume  F12 picture  F5 shaders",
+const char* const overlayKeyLines[overlayKeyLineCount] = {
+    "Space pause  , . frame  Left/Right bar  Up/Down pattern  Home start  Esc quit",
+    "Ctrl+Left/Right scene  right click: scene start  l loop (Shift: at bars)",
+    "[ ] speed 10%  { } half/double  Backspace 1x  f full screen  m mute",
+    "9/0 volume  F12 picture  F5 shaders",
 };
 
 void formatTimeOverlay(char* out, int size, float t, double fps, bool frozen) {
@@ -61,9 +66,23 @@ void formatTimeOverlay(char* out, int size, float t, double fps, bool frozen) {
     double clock = static_cast<double>(t) + 0.25;
     double pattern = std::floor(clock);
     int row = static_cast<int>(std::floor((clock - pattern) * 64.0));
-    std::snprintf(out, static_cast<size_t>(size), "t %.3f  pattern %d row %d  %s  %.0f fps%s",
-                  static_cast<double>(t), static_cast<int>(pattern), row, sceneName(mainSceneAt(t).scene), fps,
-                  frozen ? "  paused" : "");
+    std::snprintf(out, static_cast<size_t>(size), "t %.3f  frame %d  pattern %d row %d  %s  %.0f fps%s",
+                  static_cast<double>(t), captureFrameNear(t, bpm), static_cast<int>(pattern), row,
+                  sceneName(mainSceneAt(t).scene), fps, frozen ? "  paused" : "");
+}
+
+void formatPlayingState(char* out, int size, float speed, int loopCount, float loopA, float loopB) {
+    out[0] = 0;
+    int used = 0;
+    if (speed != 1.0f)
+        used = std::snprintf(out, static_cast<size_t>(size), "  speed %.2fx", static_cast<double>(speed));
+    used = std::clamp(used, 0, size - 1);
+    if (loopCount == 1)
+        std::snprintf(out + used, static_cast<size_t>(size - used), "  A %.3f (l sets B)",
+                      static_cast<double>(loopA - 0.25f));
+    else if (loopCount == 2)
+        std::snprintf(out + used, static_cast<size_t>(size - used), "  loop %.3f-%.3f",
+                      static_cast<double>(loopA - 0.25f), static_cast<double>(loopB - 0.25f));
 }
 
 void setTimeOverlayShown(bool shown) {
@@ -83,7 +102,7 @@ static float clockOfFrame(int frame) {
 }
 
 static void planSceneWindows() {
-    if (sceneWindowCount >= 0) return;
+    if (sceneWindowCount >= 0 && barLastFrame == lastCaptureFrame()) return;  // planned for this stream
     barLastFrame = lastCaptureFrame();
     sceneWindowCount = planStoryboardPanels(barLastFrame, bpm, sceneWindows, maxStoryboardPanels);
 }
@@ -91,6 +110,28 @@ static void planSceneWindows() {
 float seekBarEndClock() {
     planSceneWindows();
     return clockOfFrame(barLastFrame + 1);
+}
+
+int sceneWindowStarts(float* out, int capacity) {
+    planSceneWindows();
+    int count = std::min(sceneWindowCount, capacity);
+    for (int k = 0; k < count; ++k) out[k] = clockOfFrame(sceneWindows[k].firstFrame);
+    return count;
+}
+
+void pointSeekBar(int x, int y) {
+    pointerX = x;
+    pointerY = y;
+}
+
+void formatSeekBarHover(char* out, int size, float clock) {
+    planSceneWindows();
+    int k = 0;
+    while (k + 1 < sceneWindowCount && clockOfFrame(sceneWindows[k + 1].firstFrame) <= clock) ++k;
+    SceneKind scene = sceneWindowCount > 0 ? sceneWindows[k].scene : mainSceneAt(clock - 0.25f).scene;
+    float start = sceneWindowCount > 0 ? clockOfFrame(sceneWindows[k].firstFrame) : 0.0f;
+    std::snprintf(out, static_cast<size_t>(size), "t %.3f  %s (from %.3f)", static_cast<double>(clock - 0.25f),
+                  sceneName(scene), static_cast<double>(start - 0.25f));
 }
 
 static void countFrame() {
@@ -126,7 +167,7 @@ static void drawText(float x, float y, const char* text, float scale, float r, f
 
 // Lines of text in a dark box whose top left is at (x, y); the first
 // `large` lines at full size, the others smaller.
-static void drawTextBox(float x, float y, const char* const* lines, int count, int large, float r, float g, float b) {
+static float drawTextBox(float x, float y, const char* const* lines, int count, int large, float r, float g, float b) {
     float width = 0.0f, height = 0.0f;
     for (int i = 0; i < count; ++i) {
         float scale = i < large ? textScale : smallScale;
@@ -140,18 +181,29 @@ static void drawTextBox(float x, float y, const char* const* lines, int count, i
         drawText(x, y, lines[i], scale, r, g, b);
         y += 10.0f * scale;
     }
+    return y + boxMargin;  // the box's bottom
 }
 
 static void drawInfoBox() {
     char line[200];
     formatTimeOverlay(line, sizeof line, previousPatternTime, shownRate, frozenTime != 0.0f || capturePaused);
-    if (runRules().overlayShowsScale && (renderScaleAuto || renderScale != 1.0f)) {
+    if (runRules().overlayShowsPlayer && (renderScaleAuto || renderScale != 1.0f)) {
         size_t used = std::strlen(line);
         std::snprintf(line + used, sizeof line - used, "  scale %.2f%s", static_cast<double>(renderScale),
                       renderScaleAuto ? " auto" : "");
     }
-    const char* lines[3] = {line, overlayKeyLines[0], overlayKeyLines[1]};
-    drawTextBox(boxMargin * 2.0f, boxMargin * 2.0f, lines, runRules().overlayLines, 1, 1.0f, 1.0f, 1.0f);
+    if (runRules().overlayShowsPlayer) {
+        size_t used = std::strlen(line);
+        formatPlayingState(line + used, static_cast<int>(sizeof line - used), playbackSpeed, loopMarks.count,
+                           loopMarks.a, loopMarks.b);
+    }
+    const char* lines[1 + overlayKeyLineCount] = {line};
+    for (int k = 0; k < overlayKeyLineCount; ++k) lines[1 + k] = overlayKeyLines[k];
+    // A first line too long for the window (the speed and the loop on a
+    // narrow one) is drawn at the keys' size.
+    int large = textWidth(line) <= static_cast<float>(areaWidth) - boxMargin * 4.0f ? 1 : 0;
+    const int count = runRules().overlayShowsPlayer ? 1 + overlayKeyLineCount : 1;
+    infoBoxBottom = drawTextBox(boxMargin * 2.0f, boxMargin * 2.0f, lines, count, large, 1.0f, 1.0f, 1.0f);
 }
 
 static void drawSeekBar() {
@@ -172,18 +224,42 @@ static void drawSeekBar() {
         fillRect(played, y0, b, y1, shade, shade, shade, 0.9f);
         fillRect(a, y0 - 3.0f, a + 1.0f, y1 + 3.0f, 1.0f, 1.0f, 1.0f, 0.8f);  // the window's start
     }
+    // The A-B loop: its span in amber over the bar, A and B as tall marks.
+    if (loopMarks.count == 2)
+        fillRect(columnOf(loopMarks.a), y0 + 2.0f, columnOf(loopMarks.b), y1 - 2.0f, 1.0f, 0.7f, 0.15f, 0.9f);
+    for (int m = 0; m < loopMarks.count; ++m) {
+        float at = columnOf(m == 0 ? loopMarks.a : loopMarks.b);
+        fillRect(at - 1.0f, y0 - 8.0f, at + 1.0f, y1 + 3.0f, 1.0f, 0.7f, 0.15f, 1.0f);
+    }
     float x = columnOf(now);
     fillRect(x - 1.5f, y0 - 5.0f, x + 1.5f, y1 + 5.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+// The scene and time under the pointer, above the bar at the pointer.
+static void drawSeekBarHover() {
+    SeekBar bar = seekBarRect(areaWidth, areaHeight);
+    if (!onSeekBar(bar, pointerX, pointerY)) return;
+    char text[96];
+    formatSeekBarHover(text, sizeof text, seekBarClock(bar, pointerX, seekBarEndClock()));
+    float width = textWidth(text);
+    float x = std::clamp(static_cast<float>(pointerX) - width * 0.5f, boxMargin * 2.0f,
+                         static_cast<float>(areaWidth) - width - boxMargin * 2.0f);
+    const char* lines[1] = {text};
+    drawTextBox(x, static_cast<float>(bar.y) - 34.0f, lines, 1, 1, 1.0f, 1.0f, 0.8f);
+    float px = static_cast<float>(pointerX);
+    fillRect(px - 0.5f, static_cast<float>(bar.y) - 4.0f, px + 0.5f, static_cast<float>(bar.y + bar.height) + 4.0f,
+             1.0f, 1.0f, 0.8f, 0.9f);
 }
 
 static void drawNotice() {
     if (!notice[0] || platformTicksMicroseconds() > noticeUntilUs) return;
     float x = static_cast<float>(areaWidth) - textWidth(notice) - boxMargin * 2.0f;
+    float y = timeOverlayShown ? infoBoxBottom + boxMargin * 2.0f : boxMargin * 2.0f;  // clear of the F1 box
     const char* lines[1] = {notice};
     if (noticeIsError)
-        drawTextBox(x, boxMargin * 2.0f, lines, 1, 1, 1.0f, 0.45f, 0.4f);
+        drawTextBox(x, y, lines, 1, 1, 1.0f, 0.45f, 0.4f);
     else
-        drawTextBox(x, boxMargin * 2.0f, lines, 1, 1, 1.0f, 1.0f, 0.6f);
+        drawTextBox(x, y, lines, 1, 1, 1.0f, 1.0f, 0.6f);
 }
 
 // The logs of programs whose rebuild failed, at the bottom left above the
@@ -257,7 +333,10 @@ void drawTimeOverlay(bool countsFrame) {
 
     glBegin(GL_QUADS);
     if (timeOverlayShown) drawInfoBox();
-    if (timeOverlayShown && runRules().seekBar) drawSeekBar();
+    if (timeOverlayShown && runRules().seekBar) {
+        drawSeekBar();
+        drawSeekBarHover();
+    }
     if (noticeShown) drawNotice();
     if (logs) drawShaderLogs();
     glEnd();

@@ -13,13 +13,29 @@
 extern bool timeOverlayShown;
 
 // The overlay's line for the frame at show time t shown at `fps` frames per
-// second: the time, the music's pattern and row (64 to the pattern; the
+// second: the time, the capture frame of the moment (what `qiv dw --frames
+// N` writes of it), the music's pattern and row (64 to the pattern; the
 // music's pattern k starts at show time k - 0.25, where Page Up and Page
 // Down go), the scene; "paused" while frozen.
 void formatTimeOverlay(char* out, int size, float t, double fps, bool frozen);
+// What follows it when set: the speed when it is not 1, and the A-B loop
+// (its start, "A 3.000 (l sets B)", or "loop 3.000-5.000"), in show time.
+void formatPlayingState(char* out, int size, float speed, int loopCount, float loopA, float loopB);
 
 // The lines below it: the keys.
-extern const char* const overlayKeyLines[2];
+constexpr int overlayKeyLineCount = 4;
+extern const char* const overlayKeyLines[overlayKeyLineCount];
+
+// The scene windows marked on the seek bar, as chapters: their starts in
+// clock patterns, ascending (at most `capacity`); returns how many.
+constexpr int maxSceneWindows = 64;
+int sceneWindowStarts(float* out, int capacity);
+// The pointer at (x, y) in the window ((-1, -1): gone): over the seek bar,
+// the scene and the time under it are shown above the bar.
+void pointSeekBar(int x, int y);
+// The text shown for the pointer at show clock `clock` on the bar: "t
+// 11.532  orbit (from 10.750)", the scene window's start in show time.
+void formatSeekBarHover(char* out, int size, float clock);
 
 // Shows or hides the box and the seek bar; the cursor shows with them in
 // full screen, where it is otherwise hidden.

@@ -7,6 +7,9 @@
 #include "app/player_keys.h"
 #include "platform/platform.h"
 
+// ---- module state ---------------------------------------------------------
+extern LoopMarks loopMarks;  // the A-B loop's marks (l), in clock patterns
+
 void showWindowProc(const PlatformEvent& event);
 // Carries out one action of the key model.
 void applyPlayerAction(const PlayerAction& action);

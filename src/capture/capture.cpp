@@ -40,6 +40,13 @@ int captureFrameAt(float t, float tempo) {
     return n;
 }
 
+int captureFrameNear(float t, float tempo) {
+    int after = captureFrameAt(t, tempo);
+    if (after == 0) return 0;
+    double before = static_cast<double>(t) - captureFrameTime(after - 1, tempo);
+    return before <= static_cast<double>(captureFrameTime(after, tempo)) - t ? after - 1 : after;
+}
+
 // ---- single frames ------------------------------------------------------------
 
 void setCaptureFrameList(const int* frames, int count) {

@@ -45,6 +45,9 @@ void setCaptureFrameList(const int* frames, int count);
 float captureFrameTime(int frame, float tempo);
 // The first frame whose time is at or after `t`.
 int captureFrameAt(float t, float tempo);
+// The frame whose time is nearest `t` (the earlier of two as near): the
+// frame a capture writes of the moment t.
+int captureFrameNear(float t, float tempo);
 
 // Claims this run's output before anything is built (capture/capture_lock.h):
 // the frames captureSession.firstFrame to `lastFrame` in the working

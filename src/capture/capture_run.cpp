@@ -26,11 +26,28 @@ int lastCaptureFrame() { return std::min(captureSession.endFrame - 1, lastShowFr
 
 // Every input comes from the frame number, so a capture gives the same
 // frames however fast they are drawn.
-static FrameInputs captureFrameInputs(int frame, double* ms) {
+static FrameInputs frameInputsOf(int frame, double* ms) {
     *ms = std::trunc(frame * captureFrameMs);
     seekMilliseconds(static_cast<int>(*ms));  // the sound follows the picture
     analyseSpectrumAt(*ms);
     return frameInputsAt(captureFrameTime(frame, bpm), static_cast<float>(*ms / 60000.0 * bpm * 0.0625));
+}
+
+FrameInputs captureFrameInputs(int frame) {
+    double ms = 0.0;
+    return frameInputsOf(frame, &ms);
+}
+
+void runFramesWithoutDrawing(int first, int end) {
+    for (int n = first; n < end; ++n) {
+        FramePlan plan;
+        runShowFrame(captureFrameInputs(n), FRAME_RUN_ONLY, &plan);
+    }
+}
+
+int lastSteppableFrame() {
+    int beforeQuit = captureFrameAt(38.0f, bpm) - 1;  // the frame at 38 ends the show
+    return std::max(0, std::min(beforeQuit, lastShowFrame(streamLengthMilliseconds(), bpm)));
 }
 
 static void timeFramePhase(FramePhase phase) {
@@ -40,7 +57,7 @@ static void timeFramePhase(FramePhase phase) {
 void runCaptureFrame() {
     const int frame = captureSession.frameCounter++;
     double ms = 0.0;
-    const FrameInputs in = captureFrameInputs(frame, &ms);
+    const FrameInputs in = frameInputsOf(frame, &ms);
     const bool inRange = frame >= captureSession.firstFrame;
     const bool floorFrame = beginBenchFloorFrame(frame, inRange);
     frameTimed = inRange && frameLogEnabled();

@@ -1,4 +1,6 @@
 #pragma once
+#include "show/director.h"
+
 // The capture run (qiv dw, the video and the storyboard): frame by frame,
 // the frame counter gives the show's time (40 ms of music per frame, the
 // sound seeked along), the director draws the frame, or runs it without
@@ -18,3 +20,15 @@ int lastShowFrame(double streamMs, float tempo);
 // when it is in the range. After the last frame of the range (or of the
 // stream) it sets captureSession.rangeEnded and asks the main loop to stop.
 void runCaptureFrame();
+
+// The inputs of capture frame n, as the capture computes them: the show
+// time and table time of n x 40 ms, the stream seeked there and its music
+// analysed. Advances the director's previous frame time as a frame does.
+FrameInputs captureFrameInputs(int frame);
+// Capture frames first .. end - 1 run without drawing, as before a range:
+// after restartShowHistory and frames 0 .. n - 1, the show carries exactly
+// what a capture carries into frame n.
+void runFramesWithoutDrawing(int first, int end);
+// The last frame of the show that can be drawn and looked at without it
+// ending the show (the frame at 38 asks the main loop to stop).
+int lastSteppableFrame();

@@ -22,6 +22,7 @@ float frozenTime = 0.0f;
 std::atomic<bool> streamEndEndsShow{true};
 int musicVolume = 100;
 bool musicMuted = false;
+float playbackSpeed = 1.0f;
 static bool outputOpen = false;
 // A pattern seek lands on the whole millisecond at or below the pattern;
 // until the stream moves off that millisecond the clock reads the pattern
@@ -140,6 +141,27 @@ void changeMusicVolume(int steps) {
 void toggleMusicMute() {
     musicMuted = !musicMuted;
     applyVolume();
+}
+
+// ---- speed and the loop ----------------------------------------------------------------
+void setPlaybackSpeed(float speed) {
+    playbackSpeed = static_cast<float>(std::clamp(static_cast<double>(speed), minAudioSpeed, maxAudioSpeed));
+    setAudioSpeed(playbackSpeed);
+}
+
+// The loop's ends at the nearest millisecond (a pattern time read from a
+// millisecond converts back to it, not to the one below).
+static std::int64_t streamFrameOf(float patterns) {
+    double ms = std::round(16.0 * static_cast<double>(patterns) / bpm * 60000.0);
+    return audioFrameAtMilliseconds(static_cast<int>(std::clamp(ms, 0.0, 1e9)));
+}
+
+void setClockLoop(float a, float b) {
+    seekTargetMs = -1;
+    if (b <= a)
+        setAudioLoop(0, 0);
+    else
+        setAudioLoop(streamFrameOf(a), streamFrameOf(b));
 }
 
 // ---- the clock and the seeks --------------------------------------------------------

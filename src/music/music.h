@@ -20,6 +20,15 @@ extern bool musicMuted;
 void changeMusicVolume(int steps);
 void toggleMusicMute();
 
+// The speed the music plays and the clock runs at, 0.25 to 4 (1 at the
+// start): the music is resampled, so its pitch follows. At 1 the clock is
+// the heard position as ever.
+extern float playbackSpeed;
+void setPlaybackSpeed(float speed);
+// The A-B loop in clock patterns: the music, and with it the clock and the
+// picture, comes round to `a` on reaching `b`; b <= a clears it.
+void setClockLoop(float a, float b);
+
 // Length of the loaded stream in milliseconds (0 before startMusic).
 double streamLengthMilliseconds();
 // Length of the soundtrack at `path` in milliseconds, decoded apart from the

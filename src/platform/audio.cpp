@@ -49,6 +49,14 @@ static void* endUser = nullptr;
 // What the device hears is scaled by this; the stream, the position and the
 // spectrum are not.
 static std::atomic<float> outputGain{1.0f};
+// The playback speed (stream frames per output frame; resampled, so the
+// pitch follows), the fraction of a stream frame the cursor is past its
+// frame, and the A-B loop in stream frames (loopEnd 0: none). Changed only
+// together with a new hold point, so the position counts from there at one
+// speed.
+static double speed = 1.0;
+static double cursorFraction = 0.0;
+static std::int64_t loopStart = 0, loopEnd = 0;
 
 // Spectrum analysis (main thread).
 static kiss_fftr_cfg fftConfig = nullptr;
@@ -66,17 +74,8 @@ static void unlockPlayer() {
 }
 
 // ---- the device callback --------------------------------------------------------
-void mixAudioFrames(std::int16_t* out, int frames) {
-    // The end is reported once the device asks for more after the last frame
-    // was handed over, so it lands close to when the music stops being heard.
-    if (samples && !loopStream && cursor >= frameCount && !endReported) {
-        endReported = true;
-        if (endHandler) endHandler(endUser);
-    }
-    if (anchored) handedSinceHold += anchorSpan;
-    anchorSpan = frames;
-    anchorTicks = platformTicksMicroseconds();
-    anchored = true;
+// The stream as decoded, from the cursor: frames written.
+static int copyFrames(std::int16_t* out, int frames) {
     int written = 0;
     while (samples && written < frames) {
         if (cursor >= frameCount) {
@@ -88,6 +87,56 @@ void mixAudioFrames(std::int16_t* out, int frames) {
         written += static_cast<int>(n);
         cursor += n;
     }
+    return written;
+}
+
+// The frame after `f` as played: the loop's start after its end, the
+// stream's start after its last frame when it loops; -1 past the end.
+static std::int64_t playedAfter(std::int64_t f) {
+    std::int64_t next = f + 1;
+    if (loopEnd > 0 && f < loopEnd && next >= loopEnd) return loopStart;
+    if (next >= frameCount) return loopStream ? 0 : -1;
+    return next;
+}
+
+// The stream at `speed` (linear interpolation between neighbouring frames,
+// so at 1 each frame exactly as decoded) and through the A-B loop: the
+// cursor wraps to the loop's start when it reaches its end from inside.
+static int resampleFrames(std::int16_t* out, int frames) {
+    int written = 0;
+    while (samples && written < frames) {
+        if (cursor >= frameCount) {
+            if (!loopStream) break;
+            cursor = 0;
+        }
+        std::int64_t next = playedAfter(cursor);
+        const std::int16_t* a = samples + 2 * cursor;
+        const std::int16_t* b = next >= 0 ? samples + 2 * next : a;
+        for (int c = 0; c < 2; ++c)
+            out[2 * written + c] = static_cast<std::int16_t>(std::lround(a[c] + (b[c] - a[c]) * cursorFraction));
+        ++written;
+        cursorFraction += speed;
+        while (cursorFraction >= 1.0 && cursor < frameCount) {
+            cursorFraction -= 1.0;
+            std::int64_t after = playedAfter(cursor);
+            cursor = after >= 0 ? after : frameCount;
+        }
+    }
+    return written;
+}
+
+void mixAudioFrames(std::int16_t* out, int frames) {
+    // The end is reported once the device asks for more after the last frame
+    // was handed over, so it lands close to when the music stops being heard.
+    if (samples && !loopStream && cursor >= frameCount && !endReported) {
+        endReported = true;
+        if (endHandler) endHandler(endUser);
+    }
+    if (anchored) handedSinceHold += anchorSpan;
+    anchorSpan = frames;
+    anchorTicks = platformTicksMicroseconds();
+    anchored = true;
+    int written = speed == 1.0 && loopEnd == 0 ? copyFrames(out, frames) : resampleFrames(out, frames);
     std::memset(out + 2 * written, 0, static_cast<size_t>(frames - written) * 4);
     float gain = outputGain.load(std::memory_order_relaxed);
     if (gain != 1.0f) {
@@ -286,6 +335,7 @@ bool loadAudioStream(const unsigned char* bytes, int size, bool loop, char* reas
     samples = decoded;
     frameCount = frames;
     loopStream = loop;
+    loopStart = loopEnd = 0;
     cursor = 0;
     holdAtCursor();
     endReported = false;
@@ -324,17 +374,26 @@ void closeAudioStream() {
 // the time since the last buffer was handed over (at most that buffer), less
 // what the device still held then; never before the hold point. A paused
 // device plays nothing: the position is the cursor.
+static std::int64_t atSpeed(std::int64_t outputFrames) {
+    if (speed == 1.0) return outputFrames;
+    return static_cast<std::int64_t>(std::floor(static_cast<double>(outputFrames) * speed));
+}
+
 static std::int64_t positionLocked() {
     if (!samples) return 0;
     std::int64_t p = paused ? cursor : holdFrame;
     if (outputLost && !paused) {
         // No device: wall time from the hold point, as the silent output plays.
-        p += static_cast<std::int64_t>((platformTicksMicroseconds() - holdTicks) * audioRate / 1000000u);
+        p += atSpeed(static_cast<std::int64_t>((platformTicksMicroseconds() - holdTicks) * audioRate / 1000000u));
     } else if (anchored && !paused) {
         std::uint64_t elapsed = platformTicksMicroseconds() - anchorTicks;
         std::int64_t ahead = static_cast<std::int64_t>(elapsed * audioRate / 1000000u);
-        p += std::max<std::int64_t>(0, handedSinceHold + std::min(ahead, anchorSpan) - deviceHeldFrames);
+        p += atSpeed(std::max<std::int64_t>(0, handedSinceHold + std::min(ahead, anchorSpan) - deviceHeldFrames));
     }
+    // Through the A-B loop as the device callback goes through it: from a
+    // hold point inside it, the frames past its end come round from its start.
+    if (loopEnd > 0 && !paused && holdFrame < loopEnd && p >= loopEnd)
+        p = loopStart + (p - loopEnd) % (loopEnd - loopStart);
     if (loopStream) return frameCount > 0 ? p % frameCount : 0;
     return std::min(p, frameCount);
 }
@@ -353,15 +412,55 @@ std::int64_t audioPositionFrames() {
 
 int audioPositionMilliseconds() { return static_cast<int>(audioPositionFrames() * 1000 / audioRate); }
 
+std::int64_t audioFrameAtMilliseconds(int ms) { return ms <= 0 ? 0 : (static_cast<std::int64_t>(ms) * 441 + 9) / 10; }
+
 void seekAudioMilliseconds(int ms) {
     // The first frame at or after ms, so that reading the position back
     // gives ms again.
-    std::int64_t frame = ms <= 0 ? 0 : (static_cast<std::int64_t>(ms) * 441 + 9) / 10;
+    std::int64_t frame = audioFrameAtMilliseconds(ms);
     lockPlayer();
     if (frame >= frameCount) frame = loopStream && frameCount > 0 ? frame % frameCount : frameCount;
     cursor = frame;
+    cursorFraction = 0.0;
     holdAtCursor();
     if (frame < frameCount) endReported = false;
+    unlockPlayer();
+}
+
+// ---- speed and the A-B loop --------------------------------------------------------
+// The cursor back at the frame being heard, made the hold point: the
+// position then counts on from there at the new speed or through the new
+// loop (the device's buffer, a few tens of ms, is played again).
+static void holdAtHeardFrame() {
+    cursor = positionLocked();
+    cursorFraction = 0.0;
+    holdAtCursor();
+}
+
+void setAudioSpeed(double newSpeed) {
+    lockPlayer();
+    holdAtHeardFrame();
+    speed = std::clamp(newSpeed, minAudioSpeed, maxAudioSpeed);
+    unlockPlayer();
+}
+
+double audioSpeed() { return speed; }
+
+void setAudioLoop(std::int64_t start, std::int64_t end) {
+    lockPlayer();
+    holdAtHeardFrame();
+    start = std::clamp<std::int64_t>(start, 0, frameCount);
+    end = std::clamp<std::int64_t>(end, 0, frameCount);
+    if (end > start) {
+        loopStart = start;
+        loopEnd = end;
+        if (cursor < start || cursor >= end) {  // a loop set around elsewhere starts at its start
+            cursor = start;
+            holdAtCursor();
+        }
+    } else {
+        loopStart = loopEnd = 0;
+    }
     unlockPlayer();
 }
 

@@ -40,6 +40,20 @@ void setAudioPaused(bool paused);
 void setAudioGain(float gain);
 float audioGain();
 
+// The playback speed, 0.25 to 4 (1 at the start): the stream is resampled
+// (linear interpolation), so the pitch follows, and the position advances at
+// that speed; at 1 every frame plays as decoded and the position counts as
+// it always did. A change goes on from the frame being heard.
+constexpr double minAudioSpeed = 0.25, maxAudioSpeed = 4.0;
+void setAudioSpeed(double speed);
+double audioSpeed();
+
+// The A-B loop: playing on from frames [start, end), the frame after end - 1
+// is start again, for the sound and the position alike; a seek outside the
+// loop plays on from there (one before it comes into it). When set, a
+// position outside it moves to its start. end <= start clears it.
+void setAudioLoop(std::int64_t start, std::int64_t end);
+
 // Play position in milliseconds (truncated) and in frames: the frame being
 // heard, i.e. the frames handed to the device less the buffer it still holds
 // (audioDeviceHeldFrames). While playing it advances smoothly between
@@ -52,6 +66,8 @@ std::int64_t audioPositionFrames();
 // Moves the play cursor to the first frame at or after `ms`. A negative time
 // lands at 0; a time past the end ends the stream (or wraps when looping).
 void seekAudioMilliseconds(int ms);
+// The first frame at or after `ms` (0 for a negative time).
+std::int64_t audioFrameAtMilliseconds(int ms);
 
 // 512 magnitudes of the 1024 frames before the play position (mono mix, Hann
 // window), scaled so that a full-scale sine peaks near 1 in its bin. Frames

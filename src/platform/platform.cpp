@@ -344,6 +344,12 @@ static PlatformKey mapKey(SDL_Keycode key) {
         case SDLK_KP_PLUS: return KEY_PLUS;
         case SDLK_MINUS:
         case SDLK_KP_MINUS: return KEY_MINUS;
+        case SDLK_COMMA: return KEY_COMMA;
+        case SDLK_PERIOD: return KEY_PERIOD;
+        case SDLK_l: return KEY_L;
+        case SDLK_LEFTBRACKET: return KEY_LEFT_BRACKET;
+        case SDLK_RIGHTBRACKET: return KEY_RIGHT_BRACKET;
+        case SDLK_BACKSPACE: return KEY_BACKSPACE;
         default: return KEY_OTHER;
     }
 }
@@ -372,15 +378,27 @@ bool pollPlatformEvent(PlatformEvent* event) {
         case SDL_QUIT: event->type = EVENT_QUIT; break;
         case SDL_WINDOWEVENT:
             event->type = e.window.event == SDL_WINDOWEVENT_CLOSE ? EVENT_WINDOW_CLOSED : EVENT_OTHER;
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
+                event->type = EVENT_MOUSE_MOVE;
+                event->x = event->y = -1;
+            }
             break;
         case SDL_KEYDOWN:
             event->type = EVENT_KEY_DOWN;
             event->key = mapKey(e.key.keysym.sym);
             event->alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+            event->shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+            event->ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
             break;
         case SDL_MOUSEBUTTONDOWN:
-            event->type = e.button.button == SDL_BUTTON_LEFT ? EVENT_MOUSE_DOWN : EVENT_OTHER;
+            event->type = e.button.button == SDL_BUTTON_LEFT || e.button.button == SDL_BUTTON_RIGHT ? EVENT_MOUSE_DOWN
+                                                                                                   : EVENT_OTHER;
+            event->rightButton = e.button.button == SDL_BUTTON_RIGHT;
             drawablePixel(e.button.windowID, e.button.x, e.button.y, &event->x, &event->y);
+            break;
+        case SDL_MOUSEMOTION:
+            event->type = EVENT_MOUSE_MOVE;
+            drawablePixel(e.motion.windowID, e.motion.x, e.motion.y, &event->x, &event->y);
             break;
         case SDL_AUDIODEVICEREMOVED:
             if (!e.adevice.iscapture) handleAudioDeviceRemoved(e.adevice.which);

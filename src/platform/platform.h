@@ -86,18 +86,26 @@ bool windowIsFullscreen(const PlatformWindow* window);
 void windowDrawableSize(const PlatformWindow* window, int* width, int* height);
 
 // ---- events --------------------------------------------------------------
-enum PlatformEventType { EVENT_NONE, EVENT_QUIT, EVENT_WINDOW_CLOSED, EVENT_KEY_DOWN, EVENT_MOUSE_DOWN, EVENT_OTHER };
+enum PlatformEventType {
+    EVENT_NONE, EVENT_QUIT, EVENT_WINDOW_CLOSED, EVENT_KEY_DOWN, EVENT_MOUSE_DOWN, EVENT_MOUSE_MOVE, EVENT_OTHER
+};
 enum PlatformKey {
     KEY_OTHER, KEY_PAUSE, KEY_PAGE_UP, KEY_PAGE_DOWN, KEY_HOME, KEY_ESCAPE, KEY_SPACE, KEY_F1,
     KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN, KEY_ENTER, KEY_F5, KEY_F11, KEY_F12,
     KEY_F, KEY_M, KEY_Q, KEY_S, KEY_0, KEY_9, KEY_PLUS, KEY_MINUS,
+    KEY_COMMA, KEY_PERIOD, KEY_L, KEY_LEFT_BRACKET, KEY_RIGHT_BRACKET, KEY_BACKSPACE,
 };
 
 struct PlatformEvent {
     PlatformEventType type;
     PlatformKey key;
-    bool alt = false;  // EVENT_KEY_DOWN: an Alt key was held
-    int x = 0, y = 0;  // EVENT_MOUSE_DOWN (left button): window pixels from the top left
+    bool alt = false;    // EVENT_KEY_DOWN: an Alt key was held
+    bool shift = false;  // EVENT_KEY_DOWN: a Shift key was held
+    bool ctrl = false;   // EVENT_KEY_DOWN: a Ctrl key was held
+    bool rightButton = false;  // EVENT_MOUSE_DOWN: the right button (else the left)
+    // EVENT_MOUSE_DOWN, EVENT_MOUSE_MOVE: window pixels from the top left;
+    // a move to (-1, -1) is the pointer leaving the window.
+    int x = 0, y = 0;
 };
 
 // Takes one pending event without blocking. Returns false when none is queued.

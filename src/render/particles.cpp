@@ -165,6 +165,11 @@ static void fillRotationTable(ParticleOperation& op) {
     op.rotationsReady = true;
 }
 
+void forgetParticleRotations() {
+    plainOperation.rotationsReady = false;
+    spriteOperation.rotationsReady = false;
+}
+
 static void buildBatch(const ParticleSource& src, ParticleOperation& op, const BillboardAxes& axes,
                        const KeptParticle* kept, int n, ParticleBatchDrawer draw, void* user) {
     void* mark = tempmalloc(0);

@@ -66,6 +66,10 @@ void drawSpriteParticles(const SpriteSheet* sheet, const float* positions, const
 void advanceParticles(bool sprites, const float* positions, const float* normals, int count, const Camera& camera,
                       ParticleFlags particleFlags);
 
+// Both operations' rotation tables unfilled, as at the start of a run: the
+// next first draw of each fills it from the shared generator again.
+void forgetParticleRotations();
+
 // ---- the CPU side, shared by both drawing operations ----------------------------
 // Exposed so that tests and benchmarks can run it without drawing.
 

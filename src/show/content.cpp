@@ -184,5 +184,6 @@ void buildShowContent() {
     buildShowPrograms();
     mark = charge(&times.programs, mark);
 
+    markShowStart();
     times.total = static_cast<double>(mark - begin) * 1e-6;
 }

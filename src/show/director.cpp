@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <span>
 
@@ -15,6 +16,7 @@
 #include "music/music.h"
 #include "render/camera.h"
 #include "render/maths.h"
+#include "render/particles.h"
 #include "render/quads.h"
 #include "render/render_state.h"
 #include "show/content.h"
@@ -27,6 +29,7 @@ float gradAccumulator = 0.0f;
 void (*framePhaseHook)(FramePhase phase) = nullptr;
 static bool coldStart = false;  // the next frame's step is 0
 static float grainOffset[2] = {0.0f, 0.0f};  // the film grain's position, kept while the time stands
+static std::uint32_t startRandomState = 0;  // the shared generator as the content build left it
 
 const float cutTimes[cutTimeCount] = {4.4375f, 5.0f,  6.0f,  7.0f,  10.0f, 11.0f, 12.0f, 14.0f, 14.5f,
                                       15.0f,   15.5f, 16.5f, 17.0f, 17.5f, 18.0f, 20.0f, 27.0f};
@@ -448,4 +451,19 @@ void runShowFrame(const FrameInputs& in, FrameDrawing drawing, FramePlan* plan) 
 void runShowFrame() {
     FramePlan plan;
     runShowFrame(readLiveFrameInputs(), FRAME_DRAWN, &plan);
+}
+
+// ---- the start of a run -------------------------------------------------------------
+
+void markShowStart() { startRandomState = randomState; }
+
+void restartShowHistory() {
+    previousPatternTime = 0.0f;
+    frameStep = 0.0f;
+    gradAccumulator = 0.0f;
+    coldStart = false;
+    grainOffset[0] = grainOffset[1] = 0.0f;
+    randomState = startRandomState;
+    forgetParticleRotations();
+    restartSceneSimulations();
 }

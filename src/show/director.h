@@ -104,6 +104,15 @@ FrameInputs frameInputsAt(float t, float tableTime);
 // the simulations once by T and move gradAccumulator by up to 3T).
 void startColdFrame();
 
+// The start of a run: markShowStart, at the end of the content build, notes
+// the shared generator's state; restartShowHistory puts everything a run
+// carries from frame to frame (the scenes' simulations, the particles'
+// rotation tables, the generator, the director's own values) back as the
+// build left it, so that the frames that follow run exactly as a capture's
+// frames 0, 1, ... do.
+void markShowStart();
+void restartShowHistory();
+
 // A frame is drawn in full, or (the frames before a capture range) run
 // without drawing: no GL at all, only what the frame carries into later
 // ones (the scenes' advances, scenes.h, and the grain's draws from the

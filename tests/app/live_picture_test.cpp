@@ -101,7 +101,7 @@ TEST(LivePicture, F12SavesWhatACaptureShowsOfTheSameMoment) {
     stopMusic();
 
     char png[64];
-    screenshotName(previousPatternTime, 1, png, sizeof png);
+    screenshotName(previousPatternTime, frame, 1, png, sizeof png);
     ASSERT_TRUE(fs::exists(folder + "/" + png)) << png;
     RgbPicture capturedPicture, savedPicture;
     ASSERT_TRUE(readPicture(captured + bmp, &capturedPicture));

@@ -4,11 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "capture/capture.h"
+#include "music/music.h"
+
 namespace {
 
 const char* kindName(PlayerActionKind kind) {
-    static const char* const names[] = {"none",       "quit", "seek",   "freeze",     "overlay",
-                                        "fullscreen", "mute", "volume", "screenshot", "reload"};
+    static const char* const names[] = {"none",       "quit",       "seek",   "freeze",     "overlay",
+                                        "fullscreen", "mute",       "volume", "screenshot", "reload",
+                                        "frame step", "loop",       "speed",  "scene step"};
     return names[kind];
 }
 
@@ -112,6 +118,140 @@ TEST(PlayerKeys, AClickOnTheSeekBarSeeksThereOrMovesTheFrozenMoment) {
         EXPECT_FLOAT_EQ(got.value, c.expected.value) << "case " << n;
         ++n;
     }
+}
+
+// The keys of tuning: frame steps, the loop, the speed and the scenes.
+TEST(PlayerKeys, TheTuningKeysAskForTheirActions) {
+    const float atFrame = clockOfCaptureFrame(2244);
+    struct Case {
+        PlatformKey key;
+        bool shift, ctrl;
+        float frozen, clock;
+        PlayerAction expected;
+    } cases[] = {
+        // One capture frame back or on from the frame of the moment.
+        {KEY_PERIOD, false, false, atFrame, 0.0f, {PLAYER_FRAME_STEP, 2245.0f}},
+        {KEY_COMMA, false, false, atFrame, 0.0f, {PLAYER_FRAME_STEP, 2243.0f}},
+        {KEY_PERIOD, false, false, 0.0f, atFrame + 0.0001f, {PLAYER_FRAME_STEP, 2245.0f}},  // playing: the nearest
+        {KEY_COMMA, false, false, 0.0f, 0.001f, {PLAYER_FRAME_STEP, 0.0f}},  // never before frame 0
+        // The loop's mark at the moment, with Shift at the nearest bar.
+        {KEY_L, false, false, 0.0f, 3.3f, {PLAYER_LOOP, 3.3f}},
+        {KEY_L, true, false, 0.0f, 3.3f, {PLAYER_LOOP, 3.25f}},
+        {KEY_L, true, false, 3.4f, 0.0f, {PLAYER_LOOP, 3.5f}},  // frozen: the frozen moment
+        // The speed: 10 %, halve and double ({ and } are Shift+[ and ]), back to 1.
+        {KEY_RIGHT_BRACKET, false, false, 0.0f, 1.0f, {PLAYER_SPEED, 1.1f}},
+        {KEY_LEFT_BRACKET, false, false, 0.0f, 1.0f, {PLAYER_SPEED, 1.0f / 1.1f}},
+        {KEY_RIGHT_BRACKET, true, false, 0.0f, 1.0f, {PLAYER_SPEED, 2.0f}},
+        {KEY_LEFT_BRACKET, true, false, 0.0f, 1.0f, {PLAYER_SPEED, 0.5f}},
+        {KEY_BACKSPACE, false, false, 0.0f, 1.0f, {PLAYER_SPEED, 0.0f}},
+        // Ctrl+Left/Right: the scene windows; without Ctrl the bars as ever.
+        {KEY_LEFT, false, true, 0.0f, 5.0f, {PLAYER_SCENE_STEP, -1.0f}},
+        {KEY_RIGHT, false, true, 7.0f, 0.0f, {PLAYER_SCENE_STEP, 1.0f}},
+        {KEY_RIGHT, true, false, 0.0f, 3.7f, {PLAYER_SEEK, 3.75f}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        PlayerAction got = playerKeyAction(c.key, false, c.frozen, c.clock, c.shift, c.ctrl);
+        EXPECT_EQ(got.kind, c.expected.kind) << "case " << n << ": got " << kindName(got.kind);
+        EXPECT_FLOAT_EQ(got.value, c.expected.value) << "case " << n;
+        ++n;
+    }
+}
+
+// A stepped frame's frozen clock holds the stream on the frame's own
+// millisecond and reads back as that frame, over the whole show.
+TEST(PlayerKeys, AFramesClockReadsBackAsTheFrame) {
+    for (int frame = 0; frame <= 6200; frame += 7) {
+        float clock = clockOfCaptureFrame(frame);
+        ASSERT_EQ(millisecondsFromPatterns(clock), static_cast<int>(std::trunc(frame * captureFrameMs))) << frame;
+        ASSERT_EQ(captureFrameOfClock(clock), frame);
+        ASSERT_EQ(captureFrameNear(captureFrameTime(frame, bpm), bpm), frame);
+    }
+    // Between two frames, the nearer one.
+    float t = captureFrameTime(1000, bpm), next = captureFrameTime(1001, bpm);
+    EXPECT_EQ(captureFrameNear(t + 0.3f * (next - t), bpm), 1000);
+    EXPECT_EQ(captureFrameNear(t + 0.7f * (next - t), bpm), 1001);
+}
+
+TEST(PlayerKeys, LMarksAThenBThenClears) {
+    struct Step {
+        float clock;
+        LoopMarks after;
+    } steps[] = {
+        {3.0f, {1, 3.0f, 0.0f}},  // A
+        {3.0f, {1, 3.0f, 0.0f}},  // B at A itself is not taken
+        {5.5f, {2, 3.0f, 5.5f}},  // B: looping
+        {4.0f, {0, 0.0f, 0.0f}},  // cleared
+        {6.0f, {1, 6.0f, 0.0f}},
+        {2.0f, {2, 2.0f, 6.0f}},  // B before A: the loop runs from the earlier
+    };
+    LoopMarks marks{0, 0.0f, 0.0f};
+    int n = 0;
+    for (const Step& s : steps) {
+        marks = markLoop(marks, s.clock);
+        EXPECT_EQ(marks, s.after) << "step " << n++;
+    }
+    EXPECT_EQ(nearestBar(3.12f), 3.0f);
+    EXPECT_EQ(nearestBar(3.13f), 3.25f);
+    EXPECT_EQ(nearestBar(0.1f), 0.0f);
+}
+
+TEST(PlayerKeys, TheSpeedMovesInTenPercentStepsAndDoublingsWithinAQuarterAndFour) {
+    struct Case {
+        const char* keys;  // ] [ } { and b for Backspace, from 1
+        float speed;
+    } cases[] = {
+        {"]", 1.1f},     {"]]", 1.21f},   {"]][[", 1.0f},  {"[", 1.0f / 1.1f}, {"}", 2.0f},
+        {"}}}", 4.0f},   {"}}}]", 4.0f},  {"{", 0.5f},     {"{{{", 0.25f},     {"{{{[", 0.25f},
+        {"}]]b", 1.0f},  {"]]]]]]]]]]", 2.5937f},  {"{}", 1.0f},
+    };
+    for (const Case& c : cases) {
+        float speed = 1.0f;
+        for (const char* k = c.keys; *k; ++k) {
+            float factor = *k == ']' ? 1.1f : *k == '[' ? 1.0f / 1.1f : *k == '}' ? 2.0f : *k == '{' ? 0.5f : 0.0f;
+            speed = changedSpeed(speed, factor);
+        }
+        EXPECT_NEAR(speed, c.speed, 1e-4) << c.keys;
+        if (c.speed == 1.0f) {
+            EXPECT_EQ(speed, 1.0f) << c.keys << ": exactly 1, the player's own path";
+        }
+    }
+}
+
+TEST(PlayerKeys, ScenesAreChaptersForCtrlArrowsAndTheRightClick) {
+    const float starts[] = {0.0f, 1.5f, 4.0f, 7.25f};
+    struct Case {
+        float clock;
+        int delta;
+        float frozen;
+        PlayerAction expected;
+    } cases[] = {
+        {5.0f, -1, 0.0f, {PLAYER_SEEK, 4.0f}},     // back to the start of the window
+        {4.0f, -1, 0.0f, {PLAYER_SEEK, 1.5f}},     // from its start, the one before
+        {4.1f, -1, 0.0f, {PLAYER_SEEK, 1.5f}},     // within a second of its start too
+        {4.2f, -1, 0.0f, {PLAYER_SEEK, 4.0f}},     // later, its own start
+        {5.0f, 1, 0.0f, {PLAYER_SEEK, 7.25f}},
+        {4.0f, 1, 0.0f, {PLAYER_SEEK, 7.25f}},
+        {7.5f, 1, 0.0f, {PLAYER_NONE, 0.0f}},      // after the last start: nothing
+        {0.0f, -1, 0.0f, {PLAYER_NONE, 0.0f}},
+        {5.0f, -1, 5.0f, {PLAYER_FREEZE, 4.0f}},   // frozen: the frozen moment moves
+        {1.0f, -1, 1.0f, {PLAYER_FREEZE, quarterRow}},  // never to 0, which would end the freeze
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        PlayerAction got = sceneStepAction(starts, 4, c.clock, c.delta, c.frozen);
+        EXPECT_EQ(got.kind, c.expected.kind) << "case " << n;
+        EXPECT_FLOAT_EQ(got.value, c.expected.value) << "case " << n;
+        ++n;
+    }
+    // A right click on the bar: the start of the window under the pointer.
+    SeekBar bar = seekBarRect(1000 + 24, 720);
+    const int row = bar.y + bar.height / 2;
+    const float end = 10.0f;  // 100 pixels a pattern
+    EXPECT_EQ(seekBarSceneAction(bar, bar.x + 500, row, end, 0.0f, starts, 4), (PlayerAction{PLAYER_SEEK, 4.0f}));
+    EXPECT_EQ(seekBarSceneAction(bar, bar.x + 149, row, end, 0.0f, starts, 4), (PlayerAction{PLAYER_SEEK, 0.0f}));
+    EXPECT_EQ(seekBarSceneAction(bar, bar.x + 900, row, end, 9.0f, starts, 4), (PlayerAction{PLAYER_FREEZE, 7.25f}));
+    EXPECT_EQ(seekBarSceneAction(bar, bar.x + 500, row - 60, end, 0.0f, starts, 4), (PlayerAction{PLAYER_NONE, 0.0f}));
 }
 
 }  // namespace

@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "core/settings.h"
 #include "gl/gl_api.h"
+#include "music/music.h"
+#include "platform/audio.h"
 #include "show/director.h"
 #include "test_support.h"
 
@@ -25,18 +28,55 @@ TEST(TimeOverlay, LineNamesTimeRowSceneAndRate) {
         const char* line;
     } cases[] = {
         // The music's pattern and row: it runs 0.25 patterns ahead of show time.
-        {13.4375f, 59.6, false, "t 13.438  pattern 13 row 44  spark rings  60 fps"},
-        {13.0f, 25.0, false, "t 13.000  pattern 13 row 16  spark rings  25 fps"},
-        {12.75f, 25.0, false, "t 12.750  pattern 13 row 0  through  25 fps"},  // where Page Down lands
-        {12.749f, 25.0, false, "t 12.749  pattern 12 row 63  through  25 fps"},
-        {-0.25f, 0.0, false, "t -0.250  pattern 0 row 0  opening  0 fps"},  // the first frame, the music's start
-        {24.0f, 60.0, true, "t 24.000  pattern 24 row 16  block field  60 fps  paused"},
+        // The frame: the capture frame nearest the moment (the golden frame
+        // 04443 is the block field at 24).
+        {13.4375f, 59.6, false, "t 13.438  frame 2508  pattern 13 row 44  spark rings  60 fps"},
+        {13.0f, 25.0, false, "t 13.000  frame 2427  pattern 13 row 16  spark rings  25 fps"},
+        {12.75f, 25.0, false, "t 12.750  frame 2382  pattern 13 row 0  through  25 fps"},  // where Page Down lands
+        {12.749f, 25.0, false, "t 12.749  frame 2381  pattern 12 row 63  through  25 fps"},
+        {-0.25f, 0.0, false, "t -0.250  frame 0  pattern 0 row 0  opening  0 fps"},  // the first frame, the music's start
+        {24.0f, 60.0, true, "t 24.000  frame 4443  pattern 24 row 16  block field  60 fps  paused"},
     };
     for (const Case& c : cases) {
         char line[160];
         formatTimeOverlay(line, sizeof line, c.t, c.fps, c.frozen);
         EXPECT_STREQ(line, c.line);
     }
+}
+
+TEST(TimeOverlay, LineGoesOnWithTheSpeedAndTheLoopInShowTime) {
+    struct Case {
+        float speed;
+        int loopCount;
+        float a, b;  // clock patterns
+        const char* text;
+    } cases[] = {
+        {1.0f, 0, 0.0f, 0.0f, ""},
+        {2.0f, 0, 0.0f, 0.0f, "  speed 2.00x"},
+        {0.9091f, 1, 3.25f, 0.0f, "  speed 0.91x  A 3.000 (l sets B)"},
+        {1.0f, 2, 3.25f, 5.5f, "  loop 3.000-5.250"},
+    };
+    for (const Case& c : cases) {
+        char text[96];
+        formatPlayingState(text, sizeof text, c.speed, c.loopCount, c.a, c.b);
+        EXPECT_STREQ(text, c.text);
+    }
+}
+
+// Hovering over the seek bar names the moment, its scene and where the
+// scene's window starts, as the storyboard splits the show.
+TEST(TimeOverlay, TheSeekBarNamesTheSceneUnderThePointer) {
+    startMusic(soundtrackPath, soundtrackTempo, 0);  // the bar spans the soundtrack
+    setAudioPaused(true);
+    char text[96];
+    formatSeekBarHover(text, sizeof text, 11.75f);  // show time 11.5: the orbit of the typical frame
+    EXPECT_STREQ(text, "t 11.500  orbit (from 11.005)");  // its window starts at the cut at 11
+    float starts[maxSceneWindows];
+    int count = sceneWindowStarts(starts, maxSceneWindows);
+    ASSERT_GT(count, 10);
+    EXPECT_EQ(starts[0], 0.0f);
+    for (int k = 1; k < count; ++k) EXPECT_GT(starts[k], starts[k - 1]);
+    stopMusic();
 }
 
 struct GlSnapshot {

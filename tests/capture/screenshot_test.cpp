@@ -22,18 +22,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(Screenshot, NamedAfterTheShowTime) {
+TEST(Screenshot, NamedAfterTheShowTimeAndTheCaptureFrame) {
     struct Case {
         float t;
+        int frame;
         int attempt;
         const char* name;
     } cases[] = {
-        {12.345f, 1, "qiv-t12.345.png"}, {-0.25f, 1, "qiv-t-0.250.png"}, {-0.0f, 1, "qiv-t0.000.png"},
-        {33.2499f, 1, "qiv-t33.250.png"}, {12.345f, 2, "qiv-t12.345-2.png"}, {7.0f, 17, "qiv-t7.000-17.png"},
+        {12.345f, 2307, 1, "qiv-t12.345-f02307.png"},   {-0.25f, 0, 1, "qiv-t-0.250-f00000.png"},
+        {-0.0f, 46, 1, "qiv-t0.000-f00046.png"},        {33.2499f, 6137, 1, "qiv-t33.250-f06137.png"},
+        {12.345f, 2307, 2, "qiv-t12.345-f02307-2.png"}, {7.0f, 1328, 17, "qiv-t7.000-f01328-17.png"},
     };
     for (const Case& c : cases) {
         char name[64];
-        screenshotName(c.t, c.attempt, name, sizeof name);
+        screenshotName(c.t, c.frame, c.attempt, name, sizeof name);
         EXPECT_STREQ(name, c.name);
     }
 }
@@ -64,16 +66,16 @@ TEST(Screenshot, SavesTheWindowsPictureAndNeverOverwritesOne) {
     fs::create_directories(folder);
     fs::current_path(folder);
     char first[160], second[160];
-    bool savedFirst = saveScreenshot(1.5f, w, h, first, sizeof first);
-    bool savedSecond = saveScreenshot(1.5f, w, h, second, sizeof second);
+    bool savedFirst = saveScreenshot(1.5f, 320, w, h, first, sizeof first);
+    bool savedSecond = saveScreenshot(1.5f, 320, w, h, second, sizeof second);
     releaseCaptureClaim();  // as at the end of a run: the output folder is let go
     fs::current_path(home);
 
     EXPECT_TRUE(savedFirst);
     EXPECT_TRUE(savedSecond);
-    EXPECT_STREQ(first, "saved qiv-t1.500.png (64x32)");
-    EXPECT_STREQ(second, "saved qiv-t1.500-2.png (64x32)");
-    for (const char* name : {"qiv-t1.500.png", "qiv-t1.500-2.png"}) {
+    EXPECT_STREQ(first, "saved qiv-t1.500-f00320.png (64x32)");
+    EXPECT_STREQ(second, "saved qiv-t1.500-f00320-2.png (64x32)");
+    for (const char* name : {"qiv-t1.500-f00320.png", "qiv-t1.500-f00320-2.png"}) {
         int pw = 0, ph = 0, channels = 0;
         unsigned char* png = stbi_load((folder / name).string().c_str(), &pw, &ph, &channels, 3);
         ASSERT_NE(png, nullptr) << name;
@@ -90,7 +92,7 @@ TEST(Screenshot, SavesTheWindowsPictureAndNeverOverwritesOne) {
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"qiv-t1.500-2.png", "qiv-t1.500.png"}));
+    EXPECT_EQ(left, (std::vector<std::string>{"qiv-t1.500-f00320-2.png", "qiv-t1.500-f00320.png"}));
     EXPECT_EQ(glInteger(GL_FRAMEBUFFER_BINDING_EXT), 0) << "the window target stays bound";
     fs::remove_all(folder);
 }
@@ -113,7 +115,7 @@ TEST(Screenshot, LeavesTheFramebufferAndThePackAlignmentAsTheyWere) {
     fs::create_directories(folder);
     fs::current_path(folder);
     char message[160];
-    EXPECT_TRUE(saveScreenshot(2.0f, 64, 32, message, sizeof message)) << message;
+    EXPECT_TRUE(saveScreenshot(2.0f, 100, 64, 32, message, sizeof message)) << message;
     releaseCaptureClaim();
     fs::current_path(home);
     EXPECT_EQ(glInteger(GL_FRAMEBUFFER_BINDING_EXT), static_cast<int>(hidden->framebuffer));

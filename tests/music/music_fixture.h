@@ -22,6 +22,8 @@ struct MusicTest : ::testing::Test {
         bpm = 131.0f;
     }
     void TearDown() override {
+        setClockLoop(0.0f, 0.0f);
+        setPlaybackSpeed(1.0f);
         stopMusic();
         frozenTime = 0.0f;
         quitRequests = 0;

@@ -43,3 +43,8 @@ void advanceBlockFieldScene(float u);
 // Start-up parts of the scenes' simulations, called by the content build.
 void clearSwarmHistory();
 void buildStrandField();
+// What the scenes' simulations carry from frame to frame put back as the
+// content build leaves it (the swarms unborn, the history ring empty, the
+// spark pool unfilled, the strands straight, the block field's clear to
+// come), so that the next frames run as a capture's first frames do.
+void restartSceneSimulations();

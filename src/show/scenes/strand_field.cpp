@@ -92,13 +92,17 @@ void growStrandField() {
             if (strandRoots[p].rootStrength > strandRoots[p + 1].rootStrength)
                 std::swap(strandRoots[p], strandRoots[p + 1]);
 
+    straightenStrandChains();
+    fillParticleTables();
+}
+
+void straightenStrandChains() {
     for (auto& chain : strandChains)
         for (int i = 0; i < strandChainPoints; ++i) {
             chain[i][0] = 0.0f;
             chain[i][1] = 0.0f;
             chain[i][2] = static_cast<float>(0.05 * i);
         }
-    fillParticleTables();
 }
 
 // ---- relaxation ---------------------------------------------------------------

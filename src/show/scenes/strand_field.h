@@ -57,6 +57,8 @@ extern std::int32_t strandParticleRows[strandParticleCount];
 // particles' fixed values. Draws from the shared generator in the order the
 // show relies on.
 void growStrandField();
+// Every chain back on the straight line (0, 0, 0.05 i) it starts from.
+void straightenStrandChains();
 
 // One frame of relaxation: `rate` is 30 x the frame step. Takes exactly
 // strandDrawsPerUpdate random draws.
