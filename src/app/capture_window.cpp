@@ -41,7 +41,8 @@ void runCaptureTurn() {
     followPause();
     if (!capturePaused) {
         runCaptureFrame();
-        if (captureWindowWatched) holdWindowPicture(frameSizes.render.width, frameSizes.render.height);  // shown again while paused
+        const PixelSize frame = frameSizes.render;
+        if (captureWindowWatched) holdWindowPicture(frame.width, frame.height);  // shown again while paused
         drawTimeOverlay();  // over the window, after the frame was read back
         shownOverlay = timeOverlayShown;
         presentFrame();

@@ -1,8 +1,9 @@
 #pragma once
 // What differs between the live show and a capture (qiv dw, with --video or
 // not, and the storyboard), side by side in one table: every place that
-// treats the two differently reads its rule here, and nowhere else is
-// captureMode asked what to do.
+// treats the two differently reads its rule here. captureMode itself only
+// picks the table (and, before the build, lets a capture check its range
+// and claim its output).
 #include "app/player_keys.h"
 
 struct RunRules {

@@ -429,6 +429,7 @@ bool checkOutputFile(const char* path, char* reason, int reasonSize) {
         }
     }
     if (!error && !why) return true;
-    std::snprintf(reason, static_cast<size_t>(reasonSize), "cannot write %s: %s", path, why ? why : std::strerror(error));
+    std::snprintf(reason, static_cast<size_t>(reasonSize), "cannot write %s: %s", path,
+                  why ? why : std::strerror(error));
     return false;
 }

@@ -228,7 +228,8 @@ static void labelPanel(int k) {
 // whole one. Returns 0, or the errno of the failure (the temporary file is
 // removed, the earlier file left as it was).
 static int writeSheet() {
-    const std::vector<unsigned char> png = encodePng(sheet, layout.sheetWidth, layout.sheetHeight, layout.sheetWidth * 3);
+    const std::vector<unsigned char> png =
+        encodePng(sheet, layout.sheetWidth, layout.sheetHeight, layout.sheetWidth * 3);
     if (png.empty()) return ENOMEM;
     const char* name = claimedFileName()[0] ? claimedFileName() : storyboardPath;
     return writeCaptureFile("png", name, png.data(), png.size(), true);

@@ -263,7 +263,8 @@ TEST_F(FittedParticles, AreRefusedWhereTheyWouldDrawAnotherPicture) {
         const char* what;
     };
     for (const Case& c : {
-             Case{rim, RF_BLEND_ADD | RF_NO_DEPTH_WRITE | RF_NO_MIPMAP, 0.1f, "a mip-mapped texture read without its levels"},
+             Case{rim, RF_BLEND_ADD | RF_NO_DEPTH_WRITE | RF_NO_MIPMAP, 0.1f,
+                  "a mip-mapped texture read without its levels"},
              // Whole quads write depth over their black borders and hide
              // particles drawn after them; fitted ones would not (up to 63
              // levels apart here).
