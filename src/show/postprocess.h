@@ -28,18 +28,19 @@ extern RenderTarget* compositeTarget;
 extern RenderTarget* distortTarget;
 extern RenderTarget* glowTarget;         // half size
 extern RenderTarget* glowScratchTarget;  // half size
-extern RenderTarget* zoomTarget;
-extern RenderTarget* zoomScratchTarget;
+extern RenderTarget* zoomTarget;         // half size
+extern RenderTarget* zoomScratchTarget;  // half size
 extern RenderTarget* backgroundTarget;   // half size: the frame's background scene
 
 // Creates the nine targets of the content build's target step, in its order:
-// a spare full-size target, mainTarget, compositeTarget, distortTarget, a
-// spare half-size target, glowTarget, glowScratchTarget, zoomTarget,
-// zoomScratchTarget (half size = width / 2 x height / 2, flags 0). Nothing
-// draws into the spares; they exist because the build counts them.
+// a spare full-size target, mainTarget, compositeTarget, distortTarget,
+// backgroundTarget, glowTarget, glowScratchTarget, zoomTarget,
+// zoomScratchTarget (the last five half size = width / 2 x height / 2,
+// flags 0). Nothing draws into the spare; it exists because the build
+// counts it.
 void createPostProcessTargets(int width, int height);
-// Remakes the seven targets the frame draws into at a new frame size (the
-// live window resized or the render scale changed); the spares keep their
+// Remakes the eight targets the frame draws into at a new frame size (the
+// live window resized or the render scale changed); the spare keeps its
 // size. Their contents are gone: the next frame draws them afresh.
 void resizePostProcessTargets(int width, int height);
 
@@ -54,8 +55,57 @@ void resizePostProcessTargets(int width, int height);
 extern bool blurUsesHalfLevel;
 void blurTarget(RenderTarget* source, RenderTarget* scratch, float bias, float scale);
 
+// ---- the chain's passes ---------------------------------------------------------
+// One frame's chain is planned as a list of passes, each drawn into one
+// target from the pictures it reads (its terms), and then drawn: by the
+// chain's own programs, or by a stand-in that draws the same list its own
+// way (the benchmark's floor, show/bench_floor.h, draws each term as one
+// bare quad). A pass added or changed here is drawn by both.
+enum PostPassKind {
+    POST_DISTORT,      // distort1 of term 0 with power `amount`
+    POST_COPY,         // term 0 times its weight, over the whole target
+    POST_BLUR_ACROSS,  // the blur's first half: term 0 into the half-size level of the target
+    POST_BLUR_DOWN,    // its second half: the half-size level of term 0 back into the target
+    POST_SOFT_BLUR_ACROSS,  // the zoom source's blur (soft_blur.fs): term 0 along x into the target
+    POST_SOFT_BLUR_DOWN,    // its second half: term 0 along y into the target
+    POST_MIX,          // terms 0 and 1, each times its weight, in one draw over the whole target
+    POST_COMPOSE,      // the target cleared, then terms 0, 1 (and 2) as POST_MIX
+    POST_ZOOM,         // term 0's copies summed, each larger and fainter (zoom.fs)
+    POST_FINAL,        // the colour pass of term 0 into the window, placed, its echo (term 1) added
+};
+struct PostTerm {
+    const RenderTarget* from;
+    float weight;
+    int copies = 1;         // drawn this many times, copy i scaled 1 + i * copyStep about the centre
+    float copyStep = 0.0f;
+};
+constexpr int maxPostTerms = 3;
+struct PostPass {
+    PostPassKind kind;
+    RenderTarget* into;            // null: the window
+    const ShaderProgram* program;  // the program drawing it; null for a fixed-function draw
+    bool adds;                     // added to what the target holds, rather than replacing it
+    float amount;                  // POST_DISTORT: the power B
+    PostTerm terms[maxPostTerms];
+    int termCount;
+};
+constexpr int maxPostPasses = 12;
+struct PostPlan {
+    FrameValues values;
+    PostPass passes[maxPostPasses];
+    int count;
+};
+// The passes of one frame, in drawing order.
+void planPostProcess(const FrameValues& values, PostPlan* plan);
+// The chain's drawing of a plan. Consecutive passes into one target are
+// drawn within one push of it.
+void drawPostPlan(const PostPlan& plan);
+// What postProcessFrame draws a plan with: drawPostPlan, unless a stand-in
+// has taken its place.
+extern void (*postPlanDrawer)(const PostPlan& plan);
+
 // Precondition: the stack holds only the window and mainTarget holds the
-// frame (compositeTarget its background when 0 < d <= 1). Afterwards the
+// frame (backgroundTarget its background when 0 < d <= 1). Afterwards the
 // window's back buffer holds the finished picture and the stack holds only
 // the window.
 void postProcessFrame(const FrameValues& values);

@@ -57,7 +57,7 @@ TEST_F(ShaderProgramTest, EveryCatalogueProgramBuildsAndHasItsUniforms) {
         {&videoProgram, {"texture", "saturation", "t", "rt", "gt", "bt", "ro", "go", "bo", "echo"}},
         {&distort1Program, {"texture", "texWidth", "texHeight", "power", "metallic"}},
         {&zoomProgram, {"t_color", "weight"}},
-        {&composeProgram, {"t_picture", "t_added", "pictureWeight", "addedWeight"}},
+        {&composeProgram, {"t_picture", "t_added", "t_zoom", "pictureWeight", "addedWeight", "zoomWeight"}},
         {&softBlurProgram, {"t_color", "radius"}},
     };
     for (const ShaderCatalogueEntry& entry : shaderCatalogue) {
