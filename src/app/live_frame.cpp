@@ -182,6 +182,14 @@ static void logSecond(double seconds) {
     logFrames = 0;
 }
 
+// The scene window the auto scale keeps its cost measure for: the main
+// scene and its variant (the low two bits: variants 0 and 4 share one).
+static_assert(SCENE_KIND_COUNT * 4 <= scaleWindowCount);
+static int scaleWindowAt(float t) {
+    SceneCall call = mainSceneAt(t);
+    return call.scene + SCENE_KIND_COUNT * (call.arg & 3);
+}
+
 void endLiveFrame() {
     std::uint64_t now = platformTicksMicroseconds();
     double seconds = lastFrameUs ? static_cast<double>(now - lastFrameUs) * 1e-6 : 0.0;
@@ -190,7 +198,8 @@ void endLiveFrame() {
     frameChanged = false;
     if (counts) {
         logSecond(seconds);
-        if (renderScaleAuto && feedScaleController(&controller, seconds)) renderScale = renderScaleSteps[controller.step];
+        if (renderScaleAuto && feedScaleController(&controller, seconds, scaleWindowAt(previousPatternTime)))
+            renderScale = renderScaleSteps[controller.step];
     }
     if (watchShaders) {
         ShaderWatchResult result = pollShaderWatch(now);
