@@ -49,8 +49,10 @@ void liveFrameSize(int width, int height, float scale, int* frameWidth, int* fra
 void startLiveFrames(float commandLineScale, const char* scaleLogPath) {
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     renderScaleAuto = commandLineScale == 0.0f || (commandLineScale < 0.0f && isSoftwareRenderer(renderer));
-    renderScale = commandLineScale > 0.0f ? commandLineScale : 1.0f;
-    controller = newScaleController();
+    controller = newScaleController(autoScaleFirstStep);
+    renderScale = commandLineScale > 0.0f ? commandLineScale
+                  : renderScaleAuto       ? renderScaleSteps[autoScaleFirstStep]
+                                          : 1.0f;
     if (scaleLogPath) {
         scaleLog = std::fopen(scaleLogPath, "w");
         if (!scaleLog) std::fprintf(stderr, "qiv: cannot write the scale log %s\n", scaleLogPath);

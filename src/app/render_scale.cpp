@@ -8,8 +8,9 @@ static constexpr double farShort = 0.8;        // a rate under 80 % of the targe
 static constexpr double short1 = 0.9;          // a period under 90 % of it steps down; else the last second
                                                // under it, twice in a row
 static constexpr double farShortSeconds = 0.2;  // ... once this much of the period shows it
-static constexpr double maxFixedShare = 4.0;   // fixed / pixels: beyond, the scale hardly matters
-static constexpr double holdMargin = 1.05;     // a step down goes as far as the model says this over the target
+static constexpr double maxFixedShare = 2.0;   // fixed / pixels: beyond, the scale hardly matters
+static constexpr double keepAbove = 1.06;  // the rate kept, over the target: a step down goes as far as the
+                                          // model says it holds this, and a second under it is too slow
 static constexpr int firstCalm = 2;    // calm half seconds before a step up, until that step fails
 static constexpr int maxCalm = 128;
 static constexpr int failedWithin = 8;  // a step up left within this many half seconds failed
@@ -31,12 +32,13 @@ double predictedFrameTime(const ScaleController& c, double seconds, int step) {
 
 // fixed / pixels from the mean frame times on either side of a change of
 // scale, as if the load had stayed the same.
+// A ratio of frame times outside what pixels and a fixed part can give
+// (the frame no faster for fewer pixels, or faster than the pixels alone
+// explain) is a load that changed meanwhile: no measure (-1).
 static double measuredFixedShare(double fromScale, double fromTime, double toScale, double toTime) {
     double q = toTime / fromTime, a = fromScale * fromScale, b = toScale * toScale;
     double pixelsOnly = b / a;
-    bool down = b < a;
-    if (down ? q <= pixelsOnly : q >= pixelsOnly) return 0.0;
-    if (down ? q >= 1.0 : q <= 1.0) return maxFixedShare;
+    if (!(std::min(pixelsOnly, 1.0) < q && q < std::max(pixelsOnly, 1.0))) return -1.0;
     return std::min((q * a - b) / (1.0 - q), maxFixedShare);
 }
 
@@ -44,16 +46,17 @@ static void learnFixedShare(ScaleController* c, double seconds) {
     if (c->changedFrom < 0) return;
     float measured = static_cast<float>(
         measuredFixedShare(renderScaleSteps[c->changedFrom], c->changedFromTime, renderScaleSteps[c->step], seconds));
+    c->changedFrom = -1;
+    if (measured < 0.0f) return;
     float& known = c->fixedShare[c->window];
     known = known < 0.0f ? measured : 0.5f * (known + measured);
-    c->changedFrom = -1;
 }
 
 // The step the model says holds the target: the highest above the current
-// one with scaleStepUpMargin to spare (up), or the first below it with
-// holdMargin (down; the lowest when none does).
+// one with scaleStepUpMargin to spare (up), or the first below it that
+// keeps keepAbove (down; the lowest when none does).
 static int holdingStep(const ScaleController& c, double seconds, bool up) {
-    const double wanted = 1.0 / (scaleTargetFps * (up ? scaleStepUpMargin : holdMargin));
+    const double wanted = 1.0 / (scaleTargetFps * (up ? scaleStepUpMargin : keepAbove));
     if (up) {
         int step = c.step;
         while (step > 0 && predictedFrameTime(c, seconds, step - 1) <= wanted) --step;
@@ -90,8 +93,9 @@ static bool stepDown(ScaleController* c, double seconds) {
 
 bool feedScaleController(ScaleController* c, double seconds, int window) {
     window = std::clamp(window, 0, scaleWindowCount - 1);
-    if (window != c->window) {  // a new scene: its frames start a new period
+    if (window != c->window) {  // a new scene: a new load, its frames start a new period
         c->window = window;
+        for (int& n : c->calmNeeded) n = firstCalm;
         c->periodTime = 0.0;
         c->periodFrames = 0;
         c->calmPeriods = 0;
@@ -103,7 +107,7 @@ bool feedScaleController(ScaleController* c, double seconds, int window) {
     c->periodFrames += 1;
     double mean = c->periodTime / c->periodFrames;
     if (c->periodTime < periodSeconds) {
-        bool farBelow = c->periodTime >= farShortSeconds && mean * scaleTargetFps * farShort > 1.0;
+        bool farBelow = c->periodTime >= farShortSeconds && mean * scaleTargetFps * keepAbove * farShort > 1.0;
         return farBelow && stepDown(c, mean);
     }
     c->periodTime = 0.0;
@@ -113,8 +117,8 @@ bool feedScaleController(ScaleController* c, double seconds, int window) {
     // The last second at this step, or the half second when it is all there is.
     double second = c->lastPeriod > 0.0 ? 0.5 * (mean + c->lastPeriod) : mean;
     c->lastPeriod = mean;
-    c->slowChecks = second * scaleTargetFps > 1.0 ? c->slowChecks + 1 : 0;
-    if (mean * scaleTargetFps * short1 > 1.0 || c->slowChecks >= 2) return stepDown(c, mean);
+    c->slowChecks = second * scaleTargetFps * keepAbove > 1.0 ? c->slowChecks + 1 : 0;
+    if (mean * scaleTargetFps * keepAbove * short1 > 1.0 || c->slowChecks >= 2) return stepDown(c, mean);
 
     // A step that holds twice as long as the spell it took earns a shorter one.
     int& needed = c->calmNeeded[c->step];

@@ -29,6 +29,10 @@ constexpr float scaleStepUpMargin = 1.15f;  // a step up needs the model to say 
 constexpr float renderScaleSteps[] = {1.0f, 0.85f, 0.7f, 0.6f, 0.5f, 0.42f, 0.35f, 0.3f, 0.25f};
 constexpr int renderScaleStepCount = static_cast<int>(std::size(renderScaleSteps));
 constexpr int scaleWindowCount = 64;  // scene windows the controller keeps a measure for
+// The auto scale starts at 0.5: a software rasteriser seldom holds more at
+// first, and a GPU is at 1 after the first calm second.
+constexpr int autoScaleFirstStep = 4;
+static_assert(renderScaleSteps[autoScaleFirstStep] == 0.5f);
 
 struct ScaleController {
     int step;              // index into renderScaleSteps

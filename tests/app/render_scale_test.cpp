@@ -118,7 +118,7 @@ TEST(RenderScale, AStepUpNeedsTheModelToPredictTheMarginOverTheTarget) {
             EXPECT_TRUE(changes.empty()) << "stepped to " << renderScaleSteps[changes[0].step];
         }
     }
-    // Once the scene has been drawn at 0.6 (22 fps) and at 0.5, the model
+    // Once the scene has been drawn at 0.6 (23 fps) and at 0.5, the model
     // knows its fixed part: when the load eases to give `rate` x the target
     // at 0.6, it steps up on the margin, where the pixels alone never would.
     const struct {
@@ -129,9 +129,9 @@ TEST(RenderScale, AStepUpNeedsTheModelToPredictTheMarginOverTheTarget) {
         {0.3, 1.1, false}, {0.3, 1.2, true}, {0.6, 1.1, false}, {0.6, 1.2, true},
     };
     for (const auto& c : known) {
-        const double at06 = 1.0 / 22.0;
+        const double at06 = 1.0 / 23.0;
         const Load heavy = {c.fixedShare * at06, (1.0 - c.fixedShare) * at06 / 0.36};
-        const double eased = 22.0 / (c.rate * scaleTargetFps);
+        const double eased = 23.0 / (c.rate * scaleTargetFps);
         const Load light = {heavy.fixed * eased, heavy.pixels * eased};
         ScaleController controller = newScaleController(3);
         SCOPED_TRACE(testing::Message() << "fixed share " << c.fixedShare << ", rate " << c.rate);
@@ -164,6 +164,19 @@ TEST(RenderScale, AMostlyFixedLoadSettlesOnTheHighestStepThatHolds) {
     EXPECT_LT(c.fixedShare[0], 3.0f) << "about 0.029 / 0.02";
 }
 
+TEST(RenderScale, ALoadThatGrowsAcrossAStepIsNoMeasure) {
+    // 20 fps at 0.6, all pixels; as the step to 0.5 is taken the load grows
+    // by half, so 0.5 runs slower still. Read as a measure, that would make
+    // the frame all fixed cost and send the scale to the bottom.
+    const Load base = {0.0, 0.05 / 0.36}, grown = {0.0, 1.5 * 0.05 / 0.36};
+    ScaleController c = newScaleController(3);
+    std::vector<Change> changes = run(&c, 10.0, [&](double) { return c.step >= 4 ? grown : base; });
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].step, 4);
+    EXPECT_EQ(changes[1].step, 5) << "by the pixels, to 0.42";
+    EXPECT_LT(c.fixedShare[0], 0.01f) << "only the second step measured: all pixels";
+}
+
 TEST(RenderScale, EachSceneWindowKeepsItsOwnMeasure) {
     // Window 0 is mostly fixed cost and is measured at two scales; window 1
     // is all pixels, at 40 fps at 0.7, where 0.85 would give 27: with the
@@ -187,9 +200,9 @@ TEST(RenderScale, EachSceneWindowKeepsItsOwnMeasure) {
 }
 
 TEST(RenderScale, ALoadBetweenTwoStepsDoesNotFlicker) {
-    // 26 fps at 0.5 and 21 at 0.6: the step above never holds the rate.
-    const Load edge = {0.0184, 0.0803};
-    ASSERT_GT(1.0 / frameTime(edge, 0.5f), 25.0);
+    // 28 fps at 0.5 and 21 at 0.6: the step above never holds the rate.
+    const Load edge = {0.00866, 0.1082};
+    ASSERT_GT(1.0 / frameTime(edge, 0.5f), 27.9);
     ASSERT_LT(1.0 / frameTime(edge, 0.6f), 22.0);
     ScaleController c = newScaleController();
     std::vector<Change> changes = run(&c, 300.0, [&](double) { return edge; }, 0.3);
