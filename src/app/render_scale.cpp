@@ -4,16 +4,15 @@
 #include <algorithm>
 
 static constexpr double periodSeconds = 0.5;
-static constexpr double farShort = 0.8;        // a rate under 80 % of the target steps down before the period ends
-static constexpr double short1 = 0.9;          // a period under 90 % of it steps down; else the last second
-                                               // under it, twice in a row
-static constexpr double farShortSeconds = 0.2;  // ... once this much of the period shows it
-static constexpr double maxFixedShare = 2.0;   // fixed / pixels: beyond, the scale hardly matters
 static constexpr double keepAbove = 1.06;  // the rate kept, over the target: a step down goes as far as the
-                                          // model says it holds this, and a second under it is too slow
-static constexpr int firstCalm = 2;    // calm half seconds before a step up, until that step fails
+                                          // model says keeps it, and the last second under it is too slow
+static constexpr double wellUnder = 0.9;   // a half second under 90 % of the rate kept steps down at once
+static constexpr double farUnder = 0.8;    // ... and a fifth of a second under 80 % of it
+static constexpr double farUnderSeconds = 0.2;
+static constexpr double maxFixedShare = 2.0;  // fixed / pixels: beyond, the scale hardly matters
+static constexpr int firstCalm = 2;       // calm half seconds before a step up, until that step fails
 static constexpr int maxCalm = 128;
-static constexpr int failedWithin = 8;  // a step up left within this many half seconds failed
+static constexpr int failedWithin = 8;    // a step up left within this many half seconds failed
 
 ScaleController newScaleController(int step) {
     ScaleController c{};
@@ -31,8 +30,7 @@ double predictedFrameTime(const ScaleController& c, double seconds, int step) {
 }
 
 // fixed / pixels from the mean frame times on either side of a change of
-// scale, as if the load had stayed the same.
-// A ratio of frame times outside what pixels and a fixed part can give
+// scale, as if the load had stayed the same. A ratio of frame times outside what pixels and a fixed part can give
 // (the frame no faster for fewer pixels, or faster than the pixels alone
 // explain) is a load that changed meanwhile: no measure (-1).
 static double measuredFixedShare(double fromScale, double fromTime, double toScale, double toTime) {
@@ -67,6 +65,15 @@ static int holdingStep(const ScaleController& c, double seconds, bool up) {
     return std::min(step, renderScaleStepCount - 1);
 }
 
+// A new step or a new scene: its frames start a new period and a new spell.
+static void startAfresh(ScaleController* c) {
+    c->periodTime = 0.0;
+    c->periodFrames = 0;
+    c->lastPeriod = 0.0;
+    c->slowChecks = 0;
+    c->calmPeriods = 0;
+}
+
 static void takeStep(ScaleController* c, int step, double seconds) {
     c->changedFrom = c->step;
     c->changedFromTime = seconds;
@@ -74,11 +81,7 @@ static void takeStep(ScaleController* c, int step, double seconds) {
     c->step = step;
     c->enteredAt = c->periods;
     c->heldFrom = c->periods;
-    c->calmPeriods = 0;
-    c->periodTime = 0.0;
-    c->periodFrames = 0;
-    c->lastPeriod = 0.0;
-    c->slowChecks = 0;
+    startAfresh(c);
 }
 
 static bool stepDown(ScaleController* c, double seconds) {
@@ -93,21 +96,17 @@ static bool stepDown(ScaleController* c, double seconds) {
 
 bool feedScaleController(ScaleController* c, double seconds, int window) {
     window = std::clamp(window, 0, scaleWindowCount - 1);
-    if (window != c->window) {  // a new scene: a new load, its frames start a new period
+    if (window != c->window) {  // a new scene, a new load: no measure across the cut
         c->window = window;
-        for (int& n : c->calmNeeded) n = firstCalm;
-        c->periodTime = 0.0;
-        c->periodFrames = 0;
-        c->calmPeriods = 0;
         c->changedFrom = -1;
-        c->lastPeriod = 0.0;
-        c->slowChecks = 0;
+        for (int& n : c->calmNeeded) n = firstCalm;
+        startAfresh(c);
     }
     c->periodTime += std::max(seconds, 0.0);
     c->periodFrames += 1;
     double mean = c->periodTime / c->periodFrames;
     if (c->periodTime < periodSeconds) {
-        bool farBelow = c->periodTime >= farShortSeconds && mean * scaleTargetFps * keepAbove * farShort > 1.0;
+        bool farBelow = c->periodTime >= farUnderSeconds && mean * scaleTargetFps * keepAbove * farUnder > 1.0;
         return farBelow && stepDown(c, mean);
     }
     c->periodTime = 0.0;
@@ -118,7 +117,7 @@ bool feedScaleController(ScaleController* c, double seconds, int window) {
     double second = c->lastPeriod > 0.0 ? 0.5 * (mean + c->lastPeriod) : mean;
     c->lastPeriod = mean;
     c->slowChecks = second * scaleTargetFps * keepAbove > 1.0 ? c->slowChecks + 1 : 0;
-    if (mean * scaleTargetFps * keepAbove * short1 > 1.0 || c->slowChecks >= 2) return stepDown(c, mean);
+    if (mean * scaleTargetFps * keepAbove * wellUnder > 1.0 || c->slowChecks >= 2) return stepDown(c, mean);
 
     // A step that holds twice as long as the spell it took earns a shorter one.
     int& needed = c->calmNeeded[c->step];

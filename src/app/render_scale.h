@@ -1,27 +1,27 @@
 #pragma once
 // The render scale of the live show (--scale): the frame is drawn at S
 // times the window's size and the picture scaled up to the window. With
-// --scale auto a controller picks S from a fixed ladder of scales to hold at
-// least scaleTargetFps, judged every half second.
+// --scale auto a controller picks S from a fixed ladder of scales, every
+// half second: the sharpest step that holds scaleTargetFps.
 //
 // Its cost model: a frame costs a fixed part (the simulations, the draw
 // calls, the scale-up into the window) plus a part in proportion to the
-// pixels drawn, t(S) = fixed + pixels * S^2. The controller does not know
-// the fixed part until it has seen one scene window at two scales: it then
-// knows fixed / pixels for that window (measured from the half seconds on
-// either side of the change) and predicts every other scale from the
-// current rate. Until then the fixed part counts as nothing, so a step up
-// looks as dear as its pixels (an overstatement) and a step down as cheap.
+// pixels drawn, t(S) = fixed + pixels * S^2. A scene's fixed / pixels is
+// measured from the half seconds on either side of a change of scale; the
+// model then predicts every step from the current rate. Until a scene has
+// a measure its fixed part counts as nothing, so a step up looks as dear
+// as its pixels (an overstatement) and a step down as cheap.
 //
-// It steps down at once after a half second below the target (after a
-// fifth of a second far below it), as far as the model says the rate
-// holds, and steps up, as far as the model says the target holds with
-// scaleStepUpMargin to spare, after a calm second: twice as many calm
-// seconds each time that step had to be left soon after it was taken, half
-// as many once it has held twice as long as that, so a load that the model
-// misjudges settles on the step that holds instead of making the picture
-// flicker. Each scene window keeps its own measure of the fixed part; one
-// met again (a loop, a seek back) starts from it.
+// The controller keeps the rate a little over the target (the last second
+// under that twice in a row, a half second well under it or a fifth of a
+// second far under it steps down), going straight to the first step the
+// model says keeps it; it steps up after a calm second, as far as the model
+// says the target holds with scaleStepUpMargin to spare. A step up taken
+// back soon needs twice as many calm seconds before it is tried again, half
+// as many once it has held twice as long, so a load the model misjudges
+// settles on the step that holds instead of making the picture flicker.
+// Each scene window keeps its own measure (one met again, in a loop or
+// after a seek back, starts from it); its calm spells start afresh.
 #include <iterator>
 
 constexpr float scaleTargetFps = 24.0f;
@@ -39,7 +39,7 @@ struct ScaleController {
     double periodTime;     // frame time summed in the current half second
     int periodFrames;
     double lastPeriod;     // the mean frame time of the half second before, at this step and scene (0: none)
-    int slowChecks;        // half seconds in a row that ended a second below the target
+    int slowChecks;        // half seconds in a row that ended a second below the rate kept
     int periods;           // half seconds counted so far
     int window;            // the scene window of the frames fed
     int calmPeriods;       // half seconds in a row in which a step up held
@@ -50,7 +50,7 @@ struct ScaleController {
     int changedFrom;       // the step before the last change, until the period after it is measured
     double changedFromTime;  // the mean frame time of the half second before that change
     int calmNeeded[renderScaleStepCount];  // calm half seconds before a step up to that step
-    float fixedShare[scaleWindowCount];    // per window: fixed / pixels (at scale 1); 0 until measured
+    float fixedShare[scaleWindowCount];    // per window: fixed / pixels (at scale 1); -1 until measured
 };
 
 ScaleController newScaleController(int step = 0);
