@@ -184,23 +184,7 @@ void blockFieldFloorFrame(float u, float glow) {
     glUseProgramObjectARB(oneFetchProgram);
     glUniform1iARB(glGetUniformLocationARB(oneFetchProgram, "t_color"), 0);
     bindTextureUnit(content.psyke.color->glName, 0, GL_TEXTURE_2D, 0);
-    const BlockOrder order = blockDrawOrder(camera);
-    for (int a : order.layers) {
-        glPushMatrix();
-        placeBlockLayer(a);
-        for (int b : order.rows) {
-            glPushMatrix();
-            placeBlockRow(b);
-            for (int c : order.columns) {
-                glPushMatrix();
-                placeBlock(c, blockLook(u, glow, a, b, c).swell);
-                callMeshList(content.blockCube);
-                glPopMatrix();
-            }
-            glPopMatrix();
-        }
-        glPopMatrix();
-    }
+    drawBlockGrid(u, glow, camera, [](const BlockLook&, void*) { callMeshList(content.blockCube); }, nullptr);
     glUseProgramObjectARB(0);
 }
 

@@ -8,26 +8,15 @@
 // exponent from the fourth specular component. Back faces are lit as seen
 // from their own side.
 #version 120
-#extension GL_ARB_shader_texture_lod : require
-
-uniform sampler2D t_color;
-uniform sampler2D t_disp;
-uniform sampler2D t_normal;
-uniform float parallaxHeight;
-uniform float brimul;
-
-varying vec3 viewDir;
-varying vec3 lightDir0;
-varying float eyeDepth;
-
 #include "relief.glsl"
+
+uniform float brimul;
 
 void main()
 {
-    ReliefFootprint footprint = reliefFootprint(gl_TexCoord[0].st);
-    float side = gl_FrontFacing ? 1.0 : -1.0;
-    vec3 view = normalize(viewDir * vec3(1.0, 1.0, side));
-    vec3 toLight0 = lightDir0 * vec3(1.0, 1.0, side);
+    ReliefPixel pixel = beginReliefPixel();
+    ReliefFootprint footprint = pixel.footprint;
+    vec3 view = pixel.view;
 
     // One layer per pixel the ray crosses, however many: the field's far,
     // grazing rows cross dozens.
@@ -36,6 +25,6 @@ void main()
     vec3 normal = normalize(readAtFootprint(t_normal, uv, footprint).xyz * 2.0 - 1.0);
     float specularMask = 0.5 + dot(albedo.rgb, vec3(0.3333));
 
-    vec3 colour = lightContribution(0, toLight0, normal, view, albedo.rgb, specularMask) * brimul;
+    vec3 colour = lightContribution(0, pixel.toLight0, normal, view, albedo.rgb, specularMask) * brimul;
     gl_FragColor = vec4(mix(gl_Fog.color.rgb, colour, fogVisibility(eyeDepth)), albedo.a);
 }

@@ -11,30 +11,14 @@
 // specular component; time makes the specular shimmer slightly. Back faces
 // (the lattice is seen from inside) are lit as seen from their own side.
 #version 120
-#extension GL_ARB_shader_texture_lod : require
-
-uniform sampler2D t_color;
-uniform sampler2D t_disp;
-uniform sampler2D t_normal;
-uniform float parallaxHeight;
-uniform float adaptiveSteps;
-uniform float extraLod;
-uniform float time;
-
-varying vec3 viewDir;
-varying vec3 lightDir0;
-varying vec3 lightDir1;
-varying float eyeDepth;
-
+#define RELIEF_TWO_LIGHTS
 #include "relief.glsl"
 
 void main()
 {
-    ReliefFootprint footprint = reliefFootprint(gl_TexCoord[0].st);
-    float side = gl_FrontFacing ? 1.0 : -1.0;
-    vec3 view = normalize(viewDir * vec3(1.0, 1.0, side));
-    vec3 toLight0 = lightDir0 * vec3(1.0, 1.0, side);
-    vec3 toLight1 = lightDir1 * vec3(1.0, 1.0, side);
+    ReliefPixel pixel = beginReliefPixel();
+    ReliefFootprint footprint = pixel.footprint;
+    vec3 view = pixel.view;
 
     // adaptiveSteps layers per pixel the ray crosses, however many: a few
     // steps for the whole ray would skip the glass's ridges.
@@ -44,8 +28,8 @@ void main()
     float shimmer = 0.9 + 0.1 * sin(time * 6.0 + (uv.x + uv.y) * 40.0);
     float specularMask = (0.5 + dot(albedo.rgb, vec3(0.3333))) * shimmer;
 
-    vec3 colour = lightContribution(0, toLight0, normal, view, albedo.rgb, specularMask)
-                  + lightContribution(1, toLight1, normal, view, albedo.rgb, specularMask);
+    vec3 colour = lightContribution(0, pixel.toLight0, normal, view, albedo.rgb, specularMask)
+                  + lightContribution(1, pixel.toLight1, normal, view, albedo.rgb, specularMask);
     float grazing = 1.0 - abs(dot(normal, view));
     float alpha = albedo.a * (0.3 + 0.7 * grazing * grazing * grazing);
     gl_FragColor = vec4(mix(gl_Fog.color.rgb, colour, fogVisibility(eyeDepth)), alpha);

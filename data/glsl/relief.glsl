@@ -1,8 +1,11 @@
 // The relief programs' shared part, included by the three fragment
-// programs after their uniforms: the search of the height map (unit 1,
+// programs right after their #version line: the uniforms and varyings they
+// take, the start of the pixel, the search of the height map (unit 1,
 // t_disp, white = high) along the view ray in tangent space, the per-light
-// shading and the linear fog. The includer declares t_disp and
-// parallaxHeight and enables GL_ARB_shader_texture_lod.
+// shading and the linear fog. An includer lit by two lights defines
+// RELIEF_TWO_LIGHTS first: it takes light 1's direction too, and the
+// search's tuning (adaptiveSteps, extraLod) and the shimmer's time. The
+// includer declares what else it takes.
 //
 // Every texture read takes its level of detail from the entry coordinate's
 // screen gradients (reliefFootprint), taken once at the start of main, in
@@ -28,6 +31,23 @@
 // With FLAT_RELIEF defined (a benchmark floor only) there is no search: the
 // surface is shaded at the pixel's own texture coordinate, plain normal
 // mapping.
+
+#extension GL_ARB_shader_texture_lod : require
+
+uniform sampler2D t_color;
+uniform sampler2D t_disp;
+uniform sampler2D t_normal;
+uniform float parallaxHeight;
+
+varying vec3 viewDir;
+varying vec3 lightDir0;
+varying float eyeDepth;
+#ifdef RELIEF_TWO_LIGHTS
+uniform float adaptiveSteps;
+uniform float extraLod;
+uniform float time;
+varying vec3 lightDir1;
+#endif
 
 const int maxReliefLayers = 256;
 #ifdef RELIEF_REFERENCE
@@ -66,6 +86,38 @@ vec4 readAtSize(sampler2D map, vec2 uv, float size)
 vec4 readAtFootprint(sampler2D map, vec2 uv, ReliefFootprint f)
 {
     return readAtSize(map, uv, f.size);
+}
+
+// A tangent-space direction as seen from the side of the face in view:
+// back faces are lit as seen from their own side.
+vec3 seenFrom(float side, vec3 direction)
+{
+    return direction * vec3(1.0, 1.0, side);
+}
+
+// The start of every relief pixel: the entry footprint (first, before any
+// branch), and the view and light directions turned to the side of the
+// face in view.
+struct ReliefPixel {
+    ReliefFootprint footprint;
+    vec3 view;
+    vec3 toLight0;
+#ifdef RELIEF_TWO_LIGHTS
+    vec3 toLight1;
+#endif
+};
+
+ReliefPixel beginReliefPixel()
+{
+    ReliefPixel pixel;
+    pixel.footprint = reliefFootprint(gl_TexCoord[0].st);
+    float side = gl_FrontFacing ? 1.0 : -1.0;
+    pixel.view = normalize(seenFrom(side, viewDir));
+    pixel.toLight0 = seenFrom(side, lightDir0);
+#ifdef RELIEF_TWO_LIGHTS
+    pixel.toLight1 = seenFrom(side, lightDir1);
+#endif
+    return pixel;
 }
 
 // The pixels a uv step spans on screen: the footprint's inverse applied to

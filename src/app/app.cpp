@@ -5,16 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/capture_window.h"
 #include "app/command_line.h"
-#include "app/frame_steps.h"
-#include "app/live_frame.h"
+#include "app/run_rules.h"
 #include "app/settings_dialog.h"
-#include "app/soak_log.h"
-#include "app/time_overlay.h"
 #include "app/window.h"
 #include "app/window_proc.h"
 #include "capture/capture.h"
+#include "capture/capture_lock.h"
+#include "capture/capture_report.h"
 #include "capture/capture_run.h"
 #include "capture/frame_log.h"
 #include "capture/storyboard.h"
@@ -29,6 +27,7 @@
 #include "platform/audio.h"
 #include "platform/platform.h"
 #include "render/render_state.h"
+#include "show/bench_floor.h"
 #include "show/content.h"
 #include "show/director.h"
 #include "show/loading_bar.h"
@@ -64,7 +63,6 @@ static bool prepareCaptureOutput() {
     }
     if (commandLine.storyboardPath) {
         storyboardPath = commandLine.storyboardPath;
-        captureMode = 1;  // the frames of a capture, numbered from the start of the music
         if (!checkOutputFile(storyboardPath, reason, sizeof reason)) {
             std::fprintf(stderr, "qiv: %s\n", reason);
             return false;
@@ -109,34 +107,34 @@ static bool checkLiveStart() {
 // goes past its end, is refused before anything is built: "--from 40: the
 // show ends at 33.26", status 2.
 static bool checkCaptureRange() {
-    if (captureFrameListCount > 0) {
+    if (captureSession.frameListCount > 0) {
         // "--frames 9000: the show ends at frame 6140"
         double streamMs = soundtrackLengthMilliseconds(soundtrackPath);
-        int listedLast = captureFrameList[captureFrameListCount - 1];
+        int listedLast = captureSession.frameList[captureSession.frameListCount - 1];
         int last = lastShowFrame(streamMs, soundtrackTempo);
         if (streamMs <= 0.0 || listedLast <= last) return true;
         std::fprintf(stderr, "qiv: --frames %d: the show ends at frame %d\n", listedLast, last);
         return false;
     }
     if (!commandLine.hasFrom && !commandLine.hasTo) return true;
-    if (commandLine.hasTo && captureEndFrame <= 0) {
+    if (commandLine.hasTo && captureSession.endFrame <= 0) {
         sayShowStarts("--to", commandLine.toTime);
         return false;
     }
-    if (commandLine.hasFrom && commandLine.hasTo && captureEndFrame <= captureFirstFrame) {
+    if (commandLine.hasFrom && commandLine.hasTo && captureSession.endFrame <= captureSession.firstFrame) {
         // Both times between the same two frames: "--from 5.001 --to 5.002
         // holds no frame: frame 962 is at 5.0009, frame 963 at 5.0064".
-        int before = captureFirstFrame - 1;
+        int before = captureSession.firstFrame - 1;
         std::fprintf(stderr, "qiv: --from %g --to %g holds no frame: frame %d is at %.4f, frame %d at %.4f\n",
                      static_cast<double>(commandLine.fromTime), static_cast<double>(commandLine.toTime), before,
-                     static_cast<double>(captureFrameTime(before, soundtrackTempo)), captureFirstFrame,
-                     static_cast<double>(captureFrameTime(captureFirstFrame, soundtrackTempo)));
+                     static_cast<double>(captureFrameTime(before, soundtrackTempo)), captureSession.firstFrame,
+                     static_cast<double>(captureFrameTime(captureSession.firstFrame, soundtrackTempo)));
         return false;
     }
     double streamMs = soundtrackLengthMilliseconds(soundtrackPath);
     if (!commandLine.hasFrom || streamMs <= 0.0) return true;  // an unreadable soundtrack is reported later
     int last = lastShowFrame(streamMs, soundtrackTempo);
-    if (captureFirstFrame <= last) return true;
+    if (captureSession.firstFrame <= last) return true;
     sayShowEnds("--from", commandLine.fromTime, captureFrameTime(last, soundtrackTempo));
     return false;
 }
@@ -146,7 +144,7 @@ static bool checkCaptureRange() {
 static int lastFrameOfRange() {
     double streamMs = soundtrackLengthMilliseconds(soundtrackPath);
     int showEnd = streamMs > 0.0 ? lastShowFrame(streamMs, soundtrackTempo) : captureFrameAt(38.0f, soundtrackTempo);
-    return captureEndFrame - 1 < showEnd ? captureEndFrame - 1 : showEnd;
+    return captureSession.endFrame - 1 < showEnd ? captureSession.endFrame - 1 : showEnd;
 }
 
 // Each creation step of the content build, which takes seconds: a stop
@@ -155,10 +153,10 @@ static int lastFrameOfRange() {
 static void buildStep() {
     loadingBarStep();
     if (stopSignals.load() == 0) return;
-    if (captureMode) reportCaptureInterrupted();
+    if (runRules().saysWhereItStopped) reportCaptureInterrupted();
     closeShowWindow();
     shutdownPlatform();
-    std::exit(captureMode ? 1 : 0);
+    std::exit(runRules().stoppedStatus);
 }
 
 int runQiv(int argc, char** argv) {
@@ -173,16 +171,16 @@ int runQiv(int argc, char** argv) {
         std::printf("%s\nCopyright the qiv authors; MIT licence.\n", versionLine());
         return 0;
     }
-    captureMode = commandLine.captureMode;
-    setBenchFloor(static_cast<BenchFloorKind>(commandLine.benchFloor));
-    if (commandLine.hasFrom) captureFirstFrame = captureFrameAt(commandLine.fromTime, soundtrackTempo);
-    if (commandLine.hasTo) captureEndFrame = captureFrameAt(commandLine.toTime, soundtrackTempo);
+    // A storyboard is made of a capture's frames, numbered from the start of
+    // the music.
+    captureMode = commandLine.captureMode || commandLine.storyboardPath;
+    if (commandLine.hasFrom) captureSession.firstFrame = captureFrameAt(commandLine.fromTime, soundtrackTempo);
+    if (commandLine.hasTo) captureSession.endFrame = captureFrameAt(commandLine.toTime, soundtrackTempo);
     if (commandLine.frameCount) setCaptureFrameList(commandLine.frames, commandLine.frameCount);
-    captureQuiet = commandLine.quiet != 0;
-    captureDiscard = commandLine.discard != 0;
-    // A capture takes its time from the frame numbers, not from a sound
-    // device: without one it has nothing to say about it.
-    audioQuiet = commandLine.quiet || commandLine.captureMode || commandLine.storyboardPath;
+    captureSession.quiet = commandLine.quiet != 0;
+    captureSession.discard = commandLine.discard != 0;
+    audioQuiet = commandLine.quiet || !runRules().soundDeviceTold;
+    streamEndEndsShow = runRules().streamEndEndsRun;
     if (captureMode && !checkCaptureRange()) return 2;
     if (!checkLiveStart()) return 2;
     if (!prepareCaptureOutput()) return 1;
@@ -223,6 +221,7 @@ int runQiv(int argc, char** argv) {
     creationStepHook = buildStep;
     runStartup();
     buildShowContent();
+    startBenchFloor(static_cast<BenchFloorKind>(commandLine.benchFloor));
     resetFrameState(&defaultClearColor);
     presentFrame();
     sleepMilliseconds(pauseAfterBuildMs);
@@ -233,14 +232,8 @@ int runQiv(int argc, char** argv) {
         seekPattern(commandLine.atTime + 0.25f);  // the clock runs 0.25 ahead of show time
         startColdFrame();                         // no jump from t = 0 on the first frame
     }
-    if (storyboardPath) beginStoryboard();
-    captureWindowWatched = captureMode && platformShowsWindows();
-    if (!captureMode) {
-        watchShaders = commandLine.watch != 0;
-        beginLiveWindow();
-        startLiveFrames(commandLine.scale, commandLine.scaleLogPath);
-        startSoakLog(commandLine.soakLogPath);
-    }
+    const RunRules& rules = runRules();
+    rules.begin();
 
     while (quitRequests.load() == 0) {
         PlatformEvent event;
@@ -249,34 +242,15 @@ int runQiv(int argc, char** argv) {
             showWindowProc(event);
             continue;
         }
-        if (captureMode) {
-            runCaptureTurn();  // the next frame, or the window while paused
-            continue;
-        }
-        if (steppedFrame >= 0) {
-            runFrameStepTurn();  // the stepped frame again, until the show goes on
-            continue;
-        }
-        prepareLiveFrame();
-        runShowFrame();
-        noteLiveFrame();
-        finishLiveFrame();  // scaled to the window, and saved when asked
-        drawTimeOverlay();  // for the viewer only, never in a capture or a saved picture
-        presentFrame();
-        endLiveFrame();
-        sampleSoakFrame();
+        rules.turn();
     }
 
-    // A capture that stopped before the end of its range (not for a failed
-    // encoder, which said so) is incomplete: it says where, and fails.
-    bool interrupted = captureMode && !captureRangeEnded && !(videoPath && captureFailed);
-    if (captureMode) finishCapture();
-    if (interrupted) reportCaptureInterrupted();
+    const int runStatus = rules.finish();
     stopMusic();
     // Asked to watch for GL errors, a run that met any fails.
     const int glErrors = glErrorReportWanted ? glErrorMessageCount() : 0;
     if (glErrors > 0) std::fprintf(stderr, "qiv: the GL reported %d error%s\n", glErrors, glErrors == 1 ? "" : "s");
     closeShowWindow();
     shutdownPlatform();
-    return captureFailed || interrupted || glErrors > 0 ? 1 : 0;  // a capture with missing files is not a success
+    return runStatus != 0 || glErrors > 0 ? 1 : 0;
 }

@@ -1,4 +1,5 @@
-// The capture's window: holding the capture, the overlay over its frames.
+// A capture run in the app: its start and end, holding the capture in its
+// window, the overlay over its frames.
 #include "app/capture_window.h"
 
 #include <cstdint>
@@ -6,7 +7,11 @@
 #include "app/held_picture.h"
 #include "app/live_frame.h"
 #include "app/time_overlay.h"
+#include "capture/capture.h"
+#include "capture/capture_report.h"
 #include "capture/capture_run.h"
+#include "capture/storyboard.h"
+#include "capture/video.h"
 #include "core/run_state.h"
 #include "core/settings.h"
 #include "gl/gl_api.h"
@@ -36,14 +41,15 @@ void runCaptureTurn() {
     followPause();
     if (!capturePaused) {
         runCaptureFrame();
-        if (captureWindowWatched) holdWindowPicture(screenWidth, screenHeight);  // shown again while paused
+        const PixelSize frame = frameSizes.render;
+        if (captureWindowWatched) holdWindowPicture(frame.width, frame.height);  // shown again while paused
         drawTimeOverlay();  // over the window, after the frame was read back
         shownOverlay = timeOverlayShown;
         presentFrame();
         return;
     }
     std::uint64_t now = platformTicksMicroseconds();
-    if (captureWindowWatched && holdsPicture(screenWidth, screenHeight) &&
+    if (captureWindowWatched && holdsPicture(frameSizes.render.width, frameSizes.render.height) &&
         (now - lastShownUs >= redrawUs || shownOverlay != timeOverlayShown)) {
         showHeldPicture();
         drawTimeOverlay(false);
@@ -52,4 +58,16 @@ void runCaptureTurn() {
         lastShownUs = now;
     }
     sleepMilliseconds(pollMs);
+}
+
+void beginCaptureRun() {
+    if (storyboardPath) beginStoryboard();
+    captureWindowWatched = platformShowsWindows();
+}
+
+int finishCaptureRun() {
+    const bool interrupted = !captureSession.rangeEnded && !(videoPath && captureSession.failed);
+    finishCapture();
+    if (interrupted) reportCaptureInterrupted();
+    return captureSession.failed || interrupted ? 1 : 0;
 }

@@ -13,58 +13,55 @@
 // ---- module state ---------------------------------------------------------
 CommandLine commandLine;
 
-// Checks the options that belong to one mode only.
-static bool checkModeOptions(const CommandLine* out, char* error, int errorSize) {
-    if ((out->watch || out->scaleLogPath || out->soakLogPath) && (out->captureMode || out->storyboardPath)) {
-        const char* option = out->watch ? "--watch" : out->scaleLogPath ? "--scale-log" : "--soak-log";
-        std::snprintf(error, errorSize, "qiv: %s is for the live show", option);
+// ---- the runs options belong to ----------------------------------------------
+
+struct RunName {
+    unsigned runs;
+    const char* name;
+};
+// Whole groups first, so that a capture of any kind is named once.
+static constexpr RunName runNames[] = {
+    {RUN_LIVE, "the live show"},
+    {RUN_CAPTURE, "a capture (qiv dw)"},
+    {RUN_FRAMES, "a capture to frame files (qiv dw)"},
+    {RUN_LISTED, "a capture of listed frames (qiv dw --frames)"},
+    {RUN_VIDEO, "a video (qiv dw --video)"},
+    {RUN_STORYBOARD, "a storyboard (qiv --storyboard)"},
+};
+
+RunKind runKindOf(const CommandLine& line) {
+    if (line.captureMode) return line.videoPath ? RUN_VIDEO : line.frameCount ? RUN_LISTED : RUN_FRAMES;
+    return line.storyboardPath ? RUN_STORYBOARD : RUN_LIVE;
+}
+
+std::string runsNamed(unsigned runs) {
+    std::string named;
+    for (const RunName& r : runNames) {
+        if ((runs & r.runs) != r.runs) continue;
+        runs &= ~r.runs;
+        named += (named.empty() ? "" : " or ") + std::string(r.name);
+    }
+    return named;
+}
+
+// The first option given that does not belong to the run the line makes,
+// and two options that make one choice.
+static bool checkOptionRuns(const CommandLine* out, const std::vector<const CommandLineOption*>& given, char* error,
+                            int errorSize) {
+    const RunKind kind = runKindOf(*out);
+    for (const CommandLineOption* o : given) {
+        if (o->runs & kind) continue;
+        std::snprintf(error, errorSize, "qiv: %s is for %s, not for %s", o->name, runsNamed(o->runs).c_str(),
+                      runsNamed(kind).c_str());
         return false;
     }
-    if (out->storyboardPath && out->captureMode) {
-        std::snprintf(error, errorSize, "qiv: --storyboard makes its own frames; give it without dw");
-        return false;
-    }
-    if (out->storyboardPath && (out->hasFrom || out->hasTo || out->hasAt || out->discard)) {
-        std::snprintf(error, errorSize,
-                      "qiv: --storyboard shows the whole show; --from, --to, --at and --discard do not go with it");
-        return false;
-    }
-    if (!out->captureMode && (out->videoPath || out->crf >= 0 || out->noAudio)) {
-        std::snprintf(error, errorSize, "qiv: --video, --crf and --no-audio are for capture (qiv dw ...)");
-        return false;
-    }
-    if (!out->videoPath && (out->crf >= 0 || out->noAudio)) {
-        std::snprintf(error, errorSize, "qiv: --crf and --no-audio go with --video");
-        return false;
-    }
-    if (out->videoPath && out->discard) {
-        std::snprintf(error, errorSize, "qiv: --discard writes nothing; it does not go with --video");
-        return false;
-    }
-    if (!out->captureMode && !out->storyboardPath && (out->hasFrom || out->hasTo || out->quiet || out->discard)) {
-        std::snprintf(error, errorSize, "qiv: --from, --to, --quiet and --discard are for capture (qiv dw ...)");
-        return false;
-    }
-    if (out->frameCount && !out->captureMode) {
-        std::snprintf(error, errorSize, "qiv: --frames is for capture (qiv dw ...)");
-        return false;
-    }
-    if (out->frameCount && (out->hasFrom || out->hasTo || out->videoPath)) {
-        std::snprintf(error, errorSize, "qiv: --frames writes the frames it lists; --from, --to and --video do not go with it");
-        return false;
-    }
-    if (!out->captureMode && (out->benchFloor || out->frameLogPath)) {
-        std::snprintf(error, errorSize, "qiv: --bench-floor and --frame-log are for capture (qiv dw ...)");
-        return false;
-    }
-    if (out->captureMode && out->hasAt) {
-        std::snprintf(error, errorSize, "qiv: --at is for the live show; a capture takes --from");
-        return false;
-    }
-    if (out->hasFrom && out->hasTo && !(out->toTime > out->fromTime)) {
-        std::snprintf(error, errorSize, "qiv: --to must come after --from");
-        return false;
-    }
+    for (const CommandLineOption* o : given)
+        for (const CommandLineOption* p : given)
+            if (o != p && o->choice && p->choice && std::strcmp(o->choice, p->choice) == 0) {
+                std::snprintf(error, errorSize, "qiv: %s and %s both choose %s; give one of them", o->name, p->name,
+                              o->choice);
+                return false;
+            }
     return true;
 }
 
@@ -106,11 +103,11 @@ bool parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int 
             return false;
         }
     }
-    if (out->width > 0 && out->modeIndex >= 0) {
-        std::snprintf(error, errorSize, "qiv: --size and --mode both choose the mode; give one of them");
+    if (!checkOptionRuns(out, given, error, errorSize)) return false;
+    if (out->hasFrom && out->hasTo && !(out->toTime > out->fromTime)) {
+        std::snprintf(error, errorSize, "qiv: --to must come after --from");
         return false;
     }
-    if (!checkModeOptions(out, error, errorSize)) return false;
     if (out->storyboardPath) {
         out->run = 1;
         if (out->fullscreen < 0) out->fullscreen = 0;

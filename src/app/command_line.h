@@ -75,11 +75,32 @@ enum OptionFlags {
     OPT_FIRST_ONLY = 1,  // only as the first argument (dw)
 };
 
+// The kinds of run a command line makes. Each option names the runs it
+// belongs to, and is refused in any other ("qiv: --crf is for a video (qiv
+// dw --video), not for a capture to frame files (qiv dw)").
+enum RunKind : unsigned {
+    RUN_LIVE = 1,         // the dialog and the live show
+    RUN_FRAMES = 2,       // qiv dw: a range of frames to BMP files
+    RUN_LISTED = 4,       // qiv dw --frames: listed frames to BMP files
+    RUN_VIDEO = 8,        // qiv dw --video
+    RUN_STORYBOARD = 16,  // qiv --storyboard
+};
+constexpr unsigned RUN_CAPTURE = RUN_FRAMES | RUN_LISTED | RUN_VIDEO;  // qiv dw, whatever it writes
+constexpr unsigned RUN_ANY = RUN_LIVE | RUN_CAPTURE | RUN_STORYBOARD;
+// The run a command line makes: dw a capture (a video with --video, else
+// listed frames with --frames, else frame files); without dw, --storyboard
+// a storyboard; anything else the live show.
+RunKind runKindOf(const CommandLine& line);
+// The runs of `runs` named for a message: "a capture (qiv dw) or a
+// storyboard (qiv --storyboard)".
+std::string runsNamed(unsigned runs);
+
 struct CommandLineOption {
     const char* name = nullptr;   // "--size", or "dw"
     const char* alias = nullptr;  // another spelling ("-h"); null when none
     const char* value = nullptr;  // the value's placeholder ("WxH"); null for a switch
     OptionSection section = SECTION_SHOW;
+    unsigned runs = RUN_ANY;      // the runs it belongs to (RunKind bits)
     int flags = 0;                // OPT_*
     const char* help = nullptr;   // one paragraph: --help wraps it, the manual page fills it
     // Records the option (and its value) in line; false refuses the value.
@@ -87,6 +108,8 @@ struct CommandLineOption {
     const char* refusal = nullptr;     // with "qiv: " before it, the reason for a missing or refused value
     const char* completion = nullptr;  // what the shell offers for the value: words ("4:3 16:10 16:9"),
                                        // "<file>" or "<file:png>"; null for nothing
+    const char* choice = nullptr;      // what it chooses, when another option chooses it too ("the mode"):
+                                       // options of one choice exclude each other
 };
 
 extern const std::span<const CommandLineOption> commandLineOptions;
@@ -120,9 +143,11 @@ std::string helpText(int width = 79);
 // Parses argv into `out`. Returns false with a one-line reason in `error`
 // (of errorSize bytes) for an unknown option, a malformed value, an option
 // with a value given twice ("--from is given twice": which one would count
-// is no guess to leave to the reader), --size together with --mode, "dw"
-// anywhere but first, or an option of another mode. A switch given twice
-// means what it means once. --storyboard runs unattended: it implies --run, a window unless
+// is no guess to leave to the reader), two options that make the same
+// choice (--size and --mode), "dw" anywhere but first, an option that does
+// not belong to the run the command line makes (the first one given), or a
+// --to not after --from. A switch given twice means what it means once.
+// --storyboard runs unattended: it implies --run, a window unless
 // --fullscreen is given, and 640x360 unless --size or --mode is.
 bool parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int errorSize);
 

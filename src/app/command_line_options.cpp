@@ -11,7 +11,7 @@
 #include "app/command_line.h"
 #include "app/settings_dialog.h"
 #include "app/version.h"
-#include "core/run_state.h"
+#include "show/bench_floor.h"
 
 // ---- value readers -----------------------------------------------------------
 // A whole decimal number of at most 5 digits, nothing else.
@@ -165,11 +165,12 @@ static constexpr CommandLineOption optionTable[] = {
     {.name = "--size", .value = "WxH", .section = SECTION_SHOW,
      .help = "preselect the first listed display mode of that size",
      .apply = [](CommandLine* l, const char* v) { return parseSize(v, &l->width, &l->height); },
-     .refusal = "--size needs WxH, for example 1280x720", .completion = "640x360 1280x720 1920x1080"},
+     .refusal = "--size needs WxH, for example 1280x720", .completion = "640x360 1280x720 1920x1080",
+     .choice = "the mode"},
     {.name = "--mode", .value = "N", .section = SECTION_SHOW,
      .help = "preselect display mode N of the list, numbered from 0 as --list-modes shows it",
      .apply = [](CommandLine* l, const char* v) { return parseCount(v, &l->modeIndex); },
-     .refusal = "--mode needs a mode number (see --list-modes)"},
+     .refusal = "--mode needs a mode number (see --list-modes)", .choice = "the mode"},
     {.name = "--aspect", .value = "4:3|16:10|16:9", .section = SECTION_SHOW,
      .help = "the monitor aspect; by default the nearest to the frame (capture), the window, or the "
              "desktop (full screen)",
@@ -190,7 +191,7 @@ static constexpr CommandLineOption optionTable[] = {
      .help = "start at once with these choices, without the dialog (always so on the offscreen or dummy video "
              "driver, where nobody could answer it)",
      .apply = setField<&CommandLine::run, 1>},
-    {.name = "--at", .value = "T", .section = SECTION_SHOW,
+    {.name = "--at", .value = "T", .section = SECTION_SHOW, .runs = RUN_LIVE,
      .help = "start the live show at show time T (in patterns: the show runs from -0.25, where the music starts, "
              "to 33.26; its first scene fades in from 0)",
      .apply = setShowTime<&CommandLine::atTime, &CommandLine::hasAt>,
@@ -201,49 +202,52 @@ static constexpr CommandLineOption optionTable[] = {
              "default on a software rasteriser, 1 otherwise); captures always draw at their full size",
      .apply = [](CommandLine* l, const char* v) { return parseScale(v, &l->scale); },
      .refusal = "--scale needs a factor from 0.25 to 1, or auto", .completion = "auto 0.5 0.75 1"},
-    {.name = "--watch", .section = SECTION_SHOW,
+    {.name = "--watch", .section = SECTION_SHOW, .runs = RUN_LIVE,
      .help = "rebuild a shader program of the live show when one of its files in data/glsl changes; a program "
              "that fails keeps the previous build running and shows its log",
      .apply = setField<&CommandLine::watch, 1>},
 
     // Capture.
-    {.name = "dw", .section = SECTION_CAPTURE, .flags = OPT_FIRST_ONLY,
+    {.name = "dw", .section = SECTION_CAPTURE, .runs = RUN_CAPTURE, .flags = OPT_FIRST_ONLY,
      .help = "render every frame at 25 frames per second of music time to vrxNNNNN.bmp files in the working "
              "directory (exactly dw, and only as the first argument)",
      .apply = setField<&CommandLine::captureMode, 1>},
-    {.name = "--from", .value = "T", .section = SECTION_CAPTURE,
+    {.name = "--from", .value = "T", .section = SECTION_CAPTURE, .runs = RUN_FRAMES | RUN_VIDEO,
      .help = "capture from show time T (in patterns: from -0.25, frame 0, where the music starts, to 33.26, "
              "frame 6140; the first 46 frames, before 0, are black)",
      .apply = setShowTime<&CommandLine::fromTime, &CommandLine::hasFrom>,
      .refusal = "--from needs a show time in patterns, for example 13.25"},
-    {.name = "--to", .value = "T", .section = SECTION_CAPTURE, .help = "stop before show time T",
+    {.name = "--to", .value = "T", .section = SECTION_CAPTURE, .runs = RUN_FRAMES | RUN_VIDEO,
+     .help = "stop before show time T",
      .apply = setShowTime<&CommandLine::toTime, &CommandLine::hasTo>,
      .refusal = "--to needs a show time in patterns, for example 13.25"},
-    {.name = "--frames", .value = "N,N,...", .section = SECTION_CAPTURE,
+    {.name = "--frames", .value = "N,N,...", .section = SECTION_CAPTURE, .runs = RUN_LISTED,
      .help = "capture only the frames numbered in the list (at most 64, any order), running the frames between "
              "them without drawing",
      .apply = parseFrameList,
      .refusal = "--frames needs at most 64 frame numbers, for example 110,1200,3005"},
-    {.name = "--quiet", .section = SECTION_CAPTURE, .help = "no progress line (for --storyboard too)",
+    {.name = "--quiet", .section = SECTION_CAPTURE, .runs = RUN_CAPTURE | RUN_STORYBOARD,
+     .help = "no progress line (for --storyboard too)",
      .apply = setField<&CommandLine::quiet, 1>},
-    {.name = "--discard", .section = SECTION_CAPTURE, .help = "render and read back every frame, write no files",
+    {.name = "--discard", .section = SECTION_CAPTURE, .runs = RUN_FRAMES | RUN_LISTED,
+     .help = "render and read back every frame, write no files",
      .apply = setField<&CommandLine::discard, 1>},
 
     // Video.
-    {.name = "--video", .value = "FILE", .section = SECTION_VIDEO,
+    {.name = "--video", .value = "FILE", .section = SECTION_VIDEO, .runs = RUN_VIDEO,
      .help = "write one H.264 video with the soundtrack to FILE instead of BMP files (needs the ffmpeg program)",
      .apply = [](CommandLine* l, const char* v) { return *(l->videoPath = v) != 0; },
      .refusal = "--video needs a file name, for example show.mp4", .completion = "<file:mp4>"},
-    {.name = "--crf", .value = "N", .section = SECTION_VIDEO,
+    {.name = "--crf", .value = "N", .section = SECTION_VIDEO, .runs = RUN_VIDEO,
      .help = "the video's quality from 0 (lossless) to 51; 18 by default (0 writes H.264's High 4:4:4 "
              "Predictive profile, which many browsers and players cannot decode)",
      .apply = [](CommandLine* l, const char* v) { return parseCount(v, &l->crf) && l->crf <= 51; },
      .refusal = "--crf needs a quality from 0 (lossless) to 51"},
-    {.name = "--no-audio", .section = SECTION_VIDEO, .help = "the picture only",
+    {.name = "--no-audio", .section = SECTION_VIDEO, .runs = RUN_VIDEO, .help = "the picture only",
      .apply = setField<&CommandLine::noAudio, 1>},
 
     // Storyboard.
-    {.name = "--storyboard", .value = "FILE", .section = SECTION_STORYBOARD,
+    {.name = "--storyboard", .value = "FILE", .section = SECTION_STORYBOARD, .runs = RUN_STORYBOARD,
      .help = "render one frame of every scene window (the middle one, unless a frame near it shows clearly more) "
              "and write them as one labelled PNG picture to FILE (a name ending in .png) "
              "(frames of 640x360 unless --size or --mode says), with no window and no sound",
@@ -253,21 +257,22 @@ static constexpr CommandLineOption optionTable[] = {
 
     // Benchmarking.
     {.name = "--bench-floor", .value = "all|alternate|flat-relief", .section = SECTION_BENCHMARK,
+     .runs = RUN_CAPTURE,
      .help = "draw every captured frame as the benchmark's floor, each program reduced to one texture read "
              "(all), or only the odd-numbered frames, so that one run times both (alternate); flat-relief "
              "alternates with frames whose relief programs shade without searching the height map",
      .apply = [](CommandLine* l, const char* v) { return parseBenchFloor(v, &l->benchFloor); },
      .refusal = "--bench-floor needs all, alternate or flat-relief", .completion = "all alternate flat-relief"},
-    {.name = "--frame-log", .value = "FILE", .section = SECTION_BENCHMARK,
+    {.name = "--frame-log", .value = "FILE", .section = SECTION_BENCHMARK, .runs = RUN_CAPTURE,
      .help = "append one line of timings per drawn frame to FILE (scripts/bench-show reads it)",
      .apply = [](CommandLine* l, const char* v) { return *(l->frameLogPath = v) != 0; },
      .refusal = "--frame-log needs a file name, for example frames.log", .completion = "<file>"},
-    {.name = "--scale-log", .value = "FILE", .section = SECTION_BENCHMARK,
+    {.name = "--scale-log", .value = "FILE", .section = SECTION_BENCHMARK, .runs = RUN_LIVE,
      .help = "write a line to FILE every second of the live show: the show time, the render scale and the frames "
              "per second",
      .apply = [](CommandLine* l, const char* v) { return *(l->scaleLogPath = v) != 0; },
      .refusal = "--scale-log needs a file name, for example scale.log", .completion = "<file>"},
-    {.name = "--soak-log", .value = "FILE", .section = SECTION_BENCHMARK,
+    {.name = "--soak-log", .value = "FILE", .section = SECTION_BENCHMARK, .runs = RUN_LIVE,
      .help = "append a line to FILE each time the looping live show wraps: the loop's frames and rate, where the "
              "restart lands, resident memory, open descriptors and GL errors (scripts/soak reads it)",
      .apply = [](CommandLine* l, const char* v) { return *(l->soakLogPath = v) != 0; },
@@ -317,13 +322,15 @@ static consteval bool optionsWellFormed() {
         // An option with a value says why it refuses one.
         if ((o.value != nullptr) != (o.refusal != nullptr)) return false;
         if (o.completion && !o.value) return false;
+        if (o.runs == 0 || (o.runs & ~RUN_ANY) != 0) return false;
         for (const CommandLineOption& p : optionTable)
             if (&o != &p && (sameText(o.name, p.name) || sameText(o.name, p.alias) || sameText(o.alias, p.alias)))
                 return false;
     }
     return true;
 }
-static_assert(optionsWellFormed(), "every option needs a unique name, help and a reader; a value needs a refusal");
+static_assert(optionsWellFormed(),
+              "every option needs a unique name, help, a reader and its runs; a value needs a refusal");
 
 // Listed in heading order, so --help and the manual keep the list's order.
 static consteval bool optionsInSectionOrder() {

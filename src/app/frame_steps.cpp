@@ -31,7 +31,7 @@ void stepToFrame(int frame) {
     FramePlan plan;
     runShowFrame(captureFrameInputs(frame), FRAME_DRAWN, &plan);
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-    holdWindowPicture(windowWidth, windowHeight);
+    holdWindowPicture(frameSizes.window.width, frameSizes.window.height);
     historyFrame = frame;
     steppedFrame = frame;
     frozenTime = clockOfCaptureFrame(frame);
@@ -48,8 +48,8 @@ void runFrameStepTurn() {
     int width = 0, height = 0;
     windowDrawableSize(frameWindow, &width, &height);
     if (width <= 0 || height <= 0) {  // no window to ask (a test's hidden one): the size last seen
-        width = windowWidth;
-        height = windowHeight;
+        width = frameSizes.window.width;
+        height = frameSizes.window.height;
     }
     if (!holdsPicture(width, height)) {
         leaveFrameStep();

@@ -8,7 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/command_line.h"
+#include "app/frame_steps.h"
+#include "app/soak_log.h"
 #include "app/time_overlay.h"
+#include "app/window.h"
 #include "capture/capture.h"
 #include "capture/screenshot.h"
 #include "core/run_state.h"
@@ -60,15 +64,13 @@ void startLiveFrames(float commandLineScale, const char* scaleLogPath) {
     if (watchShaders) startShaderWatch();
 }
 
-// Remakes the frame at frameWidth x frameHeight for a window of
-// windowWidth x windowHeight.
+// Remakes the frame at frameWidth x frameHeight (the render size) for the
+// window's drawable.
 static void remakeFrame(int frameWidth, int frameHeight) {
     resizePostProcessTargets(frameWidth, frameHeight);
     deleteRenderTarget(frameTarget);
     frameTarget = nullptr;
-    screenWidth = frameWidth;
-    screenHeight = frameHeight;
-    if (frameWidth == windowWidth && frameHeight == windowHeight) {
+    if (frameWidth == frameSizes.window.width && frameHeight == frameSizes.window.height) {
         setWindowTarget(0, frameWidth, frameHeight);
     } else {
         frameTarget = createRenderTarget(frameWidth, frameHeight, RF_NO_MIPMAP);
@@ -80,15 +82,13 @@ static void remakeFrame(int frameWidth, int frameHeight) {
 void prepareLiveFrame(bool fullSize) {
     int width = 0, height = 0;
     windowDrawableSize(frameWindow, &width, &height);
-    if (width > 0 && height > 0) {
-        windowWidth = width;
-        windowHeight = height;
-    }
+    if (width > 0 && height > 0) frameSizes.window = PixelSize{width, height};
+    const PixelSize window = frameSizes.window;
     int frameWidth = 0, frameHeight = 0;
-    liveFrameSize(windowWidth, windowHeight, fullSize ? 1.0f : renderScale, &frameWidth, &frameHeight);
+    liveFrameSize(window.width, window.height, fullSize ? 1.0f : renderScale, &frameWidth, &frameHeight);
     bool offscreen = frameTarget != nullptr;
-    bool wantOffscreen = frameWidth != windowWidth || frameHeight != windowHeight;
-    if (frameWidth != screenWidth || frameHeight != screenHeight || offscreen != wantOffscreen)
+    bool wantOffscreen = frameWidth != window.width || frameHeight != window.height;
+    if (frameWidth != frameSizes.render.width || frameHeight != frameSizes.render.height || offscreen != wantOffscreen)
         remakeFrame(frameWidth, frameHeight);
     // The scale-up and the overlay left the window bound.
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, currentRenderTarget()->framebuffer);
@@ -149,11 +149,12 @@ void drawPictureIntoWindow(unsigned texture, float s0, float t0, float s1, float
 
 // The frame's picture area drawn bilinearly into the window's.
 static void scaleFrameUp() {
-    Viewport from = pictureViewport(screenWidth, screenHeight);
-    Viewport to = pictureViewport(windowWidth, windowHeight);
-    float s0 = static_cast<float>(from.x) / screenWidth, s1 = static_cast<float>(from.x + from.width) / screenWidth;
-    float t0 = static_cast<float>(from.y) / screenHeight, t1 = static_cast<float>(from.y + from.height) / screenHeight;
-    drawPictureIntoWindow(frameTarget->colorTexture, s0, t0, s1, t1, windowWidth, windowHeight, to);
+    const PixelSize frame = frameSizes.render, window = frameSizes.window;
+    Viewport from = framePicture();
+    Viewport to = pictureViewport(window.width, window.height);
+    float s0 = static_cast<float>(from.x) / frame.width, s1 = static_cast<float>(from.x + from.width) / frame.width;
+    float t0 = static_cast<float>(from.y) / frame.height, t1 = static_cast<float>(from.y + from.height) / frame.height;
+    drawPictureIntoWindow(frameTarget->colorTexture, s0, t0, s1, t1, window.width, window.height, to);
 }
 
 void finishLiveFrame() {
@@ -166,8 +167,9 @@ void saveRequestedPicture() {
     if (!screenshotRequested) return;
     screenshotRequested = false;
     char message[160];
-    bool saved = saveScreenshot(previousPatternTime, captureFrameNear(previousPatternTime, bpm), windowWidth,
-                                windowHeight, message, sizeof message);
+    const PixelSize window = frameSizes.window;
+    bool saved = saveScreenshot(previousPatternTime, captureFrameNear(previousPatternTime, bpm), window.width,
+                                window.height, message, sizeof message);
     std::fprintf(stderr, "qiv: %s\n", message);
     showOverlayNotice(message, !saved);
 }
@@ -213,3 +215,27 @@ void endLiveFrame() {
         }
     }
 }
+
+void runLiveTurn() {
+    if (steppedFrame >= 0) {
+        runFrameStepTurn();  // the stepped frame again, until the show goes on
+        return;
+    }
+    prepareLiveFrame();
+    runShowFrame();
+    noteLiveFrame();
+    finishLiveFrame();  // scaled to the window, and saved when asked
+    drawTimeOverlay();  // for the viewer only, never in a capture or a saved picture
+    presentFrame();
+    endLiveFrame();
+    sampleSoakFrame();
+}
+
+void beginLiveRun() {
+    watchShaders = commandLine.watch != 0;
+    beginLiveWindow();
+    startLiveFrames(commandLine.scale, commandLine.scaleLogPath);
+    startSoakLog(commandLine.soakLogPath);
+}
+
+int finishLiveRun() { return 0; }

@@ -39,6 +39,15 @@ void saveRequestedPicture();
 // After the frame is presented: its wall time feeds the auto scale (not
 // while frozen, whose clock reading sleeps), and the shader watch runs.
 void endLiveFrame();
+// The live run's start after the content build (the shader watch, the
+// resizable window, the render scale, the soak log, from the command line),
+// and its end (status 0).
+void beginLiveRun();
+int finishLiveRun();
+// One turn of the live show's main loop without an event: the frame at the
+// window's size, drawn, scaled to the window, saved when asked, the overlay
+// over it, presented, and the chores after it.
+void runLiveTurn();
 
 // Draws part s0..s1, t0..t1 of `texture` bilinearly into the viewport `to`
 // of the window (width x height pixels, the rest cleared to black), leaving

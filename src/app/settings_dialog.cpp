@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "app/run_rules.h"
 #include "core/error.h"
 #include "core/run_state.h"
 #include "core/settings.h"
@@ -33,7 +34,7 @@ static int firstShownLine(const SettingsDialog* dialog, int width, int height) {
 void followDialogAspect(SettingsDialog* dialog) {
     if (dialog->aspectChosen || dialog->selectedMode < 0 || dialog->selectedMode >= dialog->modeCount) return;
     const DialogModeLine& m = dialog->modes[dialog->selectedMode];
-    bool wholeMonitor = dialog->fullscreenChecked && !captureMode && dialog->desktopWidth > 0;
+    bool wholeMonitor = dialog->fullscreenChecked && runRules().dialogAspectOfDesktop && dialog->desktopWidth > 0;
     int line = wholeMonitor ? nearestAspectIndex(dialog->desktopWidth, dialog->desktopHeight)
                             : nearestAspectIndex(m.width, m.height);
     if (line >= 0) dialog->selectedAspect = line;

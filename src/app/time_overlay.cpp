@@ -17,6 +17,7 @@
 #include "app/capture_window.h"
 #include "app/live_frame.h"
 #include "app/player_keys.h"
+#include "app/run_rules.h"
 #include "app/window_proc.h"
 #include "capture/capture.h"
 #include "capture/capture_run.h"
@@ -186,12 +187,12 @@ static float drawTextBox(float x, float y, const char* const* lines, int count, 
 static void drawInfoBox() {
     char line[200];
     formatTimeOverlay(line, sizeof line, previousPatternTime, shownRate, frozenTime != 0.0f || capturePaused);
-    if (!captureMode && (renderScaleAuto || renderScale != 1.0f)) {
+    if (runRules().overlayShowsPlayer && (renderScaleAuto || renderScale != 1.0f)) {
         size_t used = std::strlen(line);
         std::snprintf(line + used, sizeof line - used, "  scale %.2f%s", static_cast<double>(renderScale),
                       renderScaleAuto ? " auto" : "");
     }
-    if (!captureMode) {
+    if (runRules().overlayShowsPlayer) {
         size_t used = std::strlen(line);
         formatPlayingState(line + used, static_cast<int>(sizeof line - used), playbackSpeed, loopMarks.count,
                            loopMarks.a, loopMarks.b);
@@ -201,8 +202,8 @@ static void drawInfoBox() {
     // A first line too long for the window (the speed and the loop on a
     // narrow one) is drawn at the keys' size.
     int large = textWidth(line) <= static_cast<float>(areaWidth) - boxMargin * 4.0f ? 1 : 0;
-    infoBoxBottom = drawTextBox(boxMargin * 2.0f, boxMargin * 2.0f, lines, captureMode ? 1 : 1 + overlayKeyLineCount,
-                                large, 1.0f, 1.0f, 1.0f);
+    const int count = runRules().overlayShowsPlayer ? 1 + overlayKeyLineCount : 1;
+    infoBoxBottom = drawTextBox(boxMargin * 2.0f, boxMargin * 2.0f, lines, count, large, 1.0f, 1.0f, 1.0f);
 }
 
 static void drawSeekBar() {
@@ -303,8 +304,8 @@ void drawTimeOverlay(bool countsFrame) {
     bool noticeShown = notice[0] && platformTicksMicroseconds() <= noticeUntilUs;
     bool logs = anyShaderLog();
     if (!timeOverlayShown && !noticeShown && !logs) return;
-    int width = areaWidth = windowWidth > 0 ? windowWidth : screenWidth;
-    int height = areaHeight = windowHeight > 0 ? windowHeight : screenHeight;
+    int width = areaWidth = frameSizes.window.width;
+    int height = areaHeight = frameSizes.window.height;
 
     // Window pixels, top left origin, over the whole window (the bars too).
     // One push of every group: with Mesa, a state changed under a nested
@@ -332,7 +333,7 @@ void drawTimeOverlay(bool countsFrame) {
 
     glBegin(GL_QUADS);
     if (timeOverlayShown) drawInfoBox();
-    if (timeOverlayShown && !captureMode) {
+    if (timeOverlayShown && runRules().seekBar) {
         drawSeekBar();
         drawSeekBarHover();
     }

@@ -49,6 +49,6 @@ void showOverlayNotice(const char* text, bool error = false);
 float seekBarEndClock();
 
 // Counts the frame for the rate (unless it is a held picture shown again)
-// and draws what is to be shown into the window (windowWidth x windowHeight,
+// and draws what is to be shown into the window (frameSizes.window,
 // or the capture's frame size). Leaves the GL state as it found it.
 void drawTimeOverlay(bool countsFrame = true);

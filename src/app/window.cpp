@@ -77,7 +77,10 @@ int openShowWindow(int fullscreenFlag, int depthBits, const char* title, int, in
     GlRequest request = {24, 8, depthBits, 0, multisample ? antiAliasSamples : 0, glErrorReportWanted};
     showWindow = openGlWindow(title, screenWidth, screenHeight, fullscreenFlag != 0, true, mode, request);
     frameWindow = showWindow;
-    if (showWindow) return 1;
+    if (showWindow) {
+        frameSizes.window = PixelSize{screenWidth, screenHeight};
+        return 1;
+    }
     std::snprintf(showWindowFailure, sizeof showWindowFailure, "%s", platformVideoError());
     // No pixel format has what was asked for: the refusal of the format choice.
     if (lastWindowFailure() == WINDOW_FAILED_PIXEL_FORMAT) {
@@ -120,8 +123,6 @@ static void fillSurface(int width, int height) {
 void beginLiveWindow() {
     windowedWidth = screenWidth;
     windowedHeight = screenHeight;
-    windowWidth = screenWidth;
-    windowHeight = screenHeight;
     // The dialog chose the aspect for this surface already (for the desktop
     // when full screen, whose mode fills the monitor).
     aspectReferenceWidth = screenWidth;

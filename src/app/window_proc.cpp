@@ -9,6 +9,7 @@
 #include "app/frame_steps.h"
 #include "app/live_frame.h"
 #include "app/player_keys.h"
+#include "app/run_rules.h"
 #include "app/time_overlay.h"
 #include "app/window.h"
 #include "core/run_state.h"
@@ -16,13 +17,6 @@
 #include "gl/shader_watch.h"
 #include "music/music.h"
 #include "show/director.h"
-
-// The keys a capture keeps: quit, pause (holding the capture) and F1 (the
-// overlay over the window only). Seeking, the window, the sound or the
-// programs would change the frames, which take their time from their numbers.
-static bool allowedInCapture(PlayerActionKind kind) {
-    return kind == PLAYER_QUIT || kind == PLAYER_FREEZE || kind == PLAYER_OVERLAY;
-}
 
 // ---- module state ---------------------------------------------------------
 LoopMarks loopMarks = {0, 0.0f, 0.0f};
@@ -95,8 +89,9 @@ static bool keepsSteppedFrame(PlayerActionKind kind) {
 }
 
 void applyPlayerAction(const PlayerAction& action) {
-    if (captureMode && !allowedInCapture(action.kind)) return;
-    if (captureMode && action.kind == PLAYER_FREEZE) {
+    const RunRules& rules = runRules();
+    if (!(rules.actions & actionBit(action.kind))) return;
+    if (rules.pauseHolds && action.kind == PLAYER_FREEZE) {
         capturePaused = !capturePaused;
         return;
     }
@@ -145,8 +140,8 @@ void showWindowProc(const PlatformEvent& event) {
         return;
     }
     if (event.type == EVENT_MOUSE_DOWN) {
-        if (!timeOverlayShown || captureMode) return;
-        SeekBar bar = seekBarRect(windowWidth, windowHeight);
+        if (!timeOverlayShown || !runRules().seekBar) return;
+        SeekBar bar = seekBarRect(frameSizes.window.width, frameSizes.window.height);
         if (!event.rightButton) {
             applyPlayerAction(seekBarClickAction(bar, event.x, event.y, seekBarEndClock(), frozenTime));
             return;

@@ -382,3 +382,54 @@ int writeWholeBytes(int fd, const void* bytes, std::size_t size) {
     }
     return 0;
 }
+
+// ---- output files ---------------------------------------------------------------
+
+int writeCaptureFile(const char* kind, const char* name, const void* bytes, std::size_t size, bool replace) {
+    int fd = createCaptureTemporary(kind);
+    if (fd < 0) return -fd;
+    if (int error = writeWholeBytes(fd, bytes, size)) {
+        discardCaptureTemporary(fd, kind);
+        return error;
+    }
+    return commitCaptureTemporary(fd, kind, name, replace);
+}
+
+// Tried for real rather than with access(), which lets root write anywhere
+// (/proc included) and knows nothing of read-only file systems: an existing
+// file is opened for writing without being changed, a new one created (with
+// O_EXCL, so it is ours) and removed again.
+bool checkOutputFile(const char* path, char* reason, int reasonSize) {
+    std::string folder, name;
+    int error = resolveOutputPath(path, &folder, &name);
+    const char* why = nullptr;
+    if (!error) {
+        std::string entry = folder + "/" + name;
+        struct stat st;
+        if (stat(entry.c_str(), &st) == 0) {
+            if (S_ISDIR(st.st_mode)) {
+                error = EISDIR;
+            } else if (!S_ISREG(st.st_mode)) {
+                why = "not a regular file";
+            } else {
+                int fd = open(entry.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+                if (fd < 0) error = errno;
+                else close(fd);
+            }
+        } else if (errno != ENOENT) {
+            error = errno;
+        } else {
+            int fd = open(entry.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            if (fd < 0) {
+                error = errno;
+            } else {
+                close(fd);
+                unlink(entry.c_str());
+            }
+        }
+    }
+    if (!error && !why) return true;
+    std::snprintf(reason, static_cast<size_t>(reasonSize), "cannot write %s: %s", path,
+                  why ? why : std::strerror(error));
+    return false;
+}

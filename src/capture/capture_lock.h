@@ -66,3 +66,18 @@ int commitCaptureTemporary(int fd, const char* kind, const char* name, bool repl
 void discardCaptureTemporary(int fd, const char* kind);
 // Writes all of `bytes` to fd, going on after interruptions. 0 or the errno.
 int writeWholeBytes(int fd, const void* bytes, std::size_t size);
+// Writes all of `bytes` under the temporary of `kind`, then renames it onto
+// `name` as commitCaptureTemporary does (with `replace`, or only where no
+// file of that name is): a run stopped at any moment (a kill, a full disk)
+// leaves only whole files. 0, or the errno of the failure (EEXIST: a file is
+// there and replace is false); the temporary is gone either way.
+int writeCaptureFile(const char* kind, const char* name, const void* bytes, std::size_t size, bool replace);
+
+// ---- output files --------------------------------------------------------
+// Whether a file can be written at `path` (its links followed): a new one
+// in a folder that takes files, or a regular file we may overwrite (it is
+// replaced by rename, never written in place). Tried for real: an existing
+// file opened for writing (unchanged), a new one created and removed. False
+// with "cannot write PATH: reason" (a folder, a device, a missing folder, a
+// read-only file system) in `reason`.
+bool checkOutputFile(const char* path, char* reason, int reasonSize);

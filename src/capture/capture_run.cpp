@@ -6,15 +6,15 @@
 #include <cmath>
 
 #include "capture/capture.h"
+#include "capture/capture_report.h"
 #include "capture/frame_log.h"
 #include "core/run_state.h"
-#include "gl/shader.h"
 #include "music/band_energies.h"
 #include "music/music.h"
+#include "show/bench_floor.h"
 #include "show/director.h"
 
 // ---- module state ---------------------------------------------------------
-int captureFrameCounter = 0;
 static bool frameTimed = false;  // the frame being run is written to the frame log
 
 int lastShowFrame(double streamMs, float tempo) {
@@ -22,7 +22,7 @@ int lastShowFrame(double streamMs, float tempo) {
     return std::min(streamEnd, captureFrameAt(38.0f, tempo));
 }
 
-int lastCaptureFrame() { return std::min(captureEndFrame - 1, lastShowFrame(streamLengthMilliseconds(), bpm)); }
+int lastCaptureFrame() { return std::min(captureSession.endFrame - 1, lastShowFrame(streamLengthMilliseconds(), bpm)); }
 
 // Every input comes from the frame number, so a capture gives the same
 // frames however fast they are drawn.
@@ -55,14 +55,11 @@ static void timeFramePhase(FramePhase phase) {
 }
 
 void runCaptureFrame() {
-    const int frame = captureFrameCounter++;
+    const int frame = captureSession.frameCounter++;
     double ms = 0.0;
     const FrameInputs in = frameInputsOf(frame, &ms);
-    const bool inRange = frame >= captureFirstFrame;
-    if (benchAlternate) {  // the benchmark floor takes the odd frames
-        benchFloor = inRange && frame % 2 == 1;
-        selectShowPrograms(benchFloor);
-    }
+    const bool inRange = frame >= captureSession.firstFrame;
+    const bool floorFrame = beginBenchFloorFrame(frame, inRange);
     frameTimed = inRange && frameLogEnabled();
     if (frameTimed) beginFrameLog();
     framePhaseHook = timeFramePhase;
@@ -72,17 +69,17 @@ void runCaptureFrame() {
 
     const int last = lastCaptureFrame();
     if (inRange) {
-        captureFileCounter = frame;  // file n is frame n, whatever range is captured
+        captureSession.fileCounter = frame;  // file n is frame n, whatever range is captured
         captureFrame();
     }
     if (frameTimed) {
         endFramePhase(FRAME_PHASE_READBACK);
-        writeFrameLogLine(frame, in.t, sceneName(plan.main.scene), sceneName(plan.background.scene), benchFloor);
+        writeFrameLogLine(frame, in.t, sceneName(plan.main.scene), sceneName(plan.background.scene), floorFrame);
     }
     reportCaptureProgress(frame, in.t, last);
     if (frame >= last || ms >= streamLengthMilliseconds()) {
         finishCaptureProgress();
-        captureRangeEnded = true;
+        captureSession.rangeEnded = true;
         quitRequests += 1;
     }
 }

@@ -6,10 +6,8 @@
 // sound seeked along), the director draws the frame, or runs it without
 // drawing before the range, and the finished picture goes to its sink
 // (captureFrame: BMP files, the video encoder or the storyboard sheet).
-// Also the numbering, the progress line, the end of the range, the
-// benchmark floor's turns and the frame log.
-
-extern int captureFrameCounter;  // the number of the next frame
+// Also the numbering (captureSession.frameCounter), the progress line, the
+// end of the range, the benchmark floor's turns and the frame log.
 
 // The last frame a capture produces: the end of the range, the first frame
 // at or past the end of the stream, or the first at the show's end.
@@ -20,7 +18,7 @@ int lastShowFrame(double streamMs, float tempo);
 
 // One frame of a capture into the window's back buffer, written to its sink
 // when it is in the range. After the last frame of the range (or of the
-// stream) it sets captureRangeEnded and asks the main loop to stop.
+// stream) it sets captureSession.rangeEnded and asks the main loop to stop.
 void runCaptureFrame();
 
 // The inputs of capture frame n, as the capture computes them: the show

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include <stb/stb_image_write.h>
-
-#include "gl/gl_api.h"
+#include "capture/capture_lock.h"
+#include "capture/png_file.h"
+#include "gl/read_back.h"
 
 static constexpr int maxAttempts = 100;
 
@@ -20,66 +20,35 @@ void screenshotName(float t, int frame, int attempt, char* out, int size) {
         std::snprintf(out, static_cast<size_t>(size), "qiv-t%.3f-f%05d-%d.png", shown, frame, attempt);
 }
 
-struct PngFile {
-    std::FILE* file;
-    int error;
-};
-
-static void writePngBytes(void* context, void* data, int size) {
-    PngFile* out = static_cast<PngFile*>(context);
-    if (out->error) return;
-    errno = 0;
-    if (std::fwrite(data, 1, static_cast<size_t>(size), out->file) != static_cast<size_t>(size))
-        out->error = errno ? errno : EIO;
-}
-
-// Creates the first free name of t ("x": never an existing file). Null with
-// errno set when none can be created.
-static std::FILE* createFreeFile(float t, int frame, char* name, int nameSize) {
-    for (int attempt = 1; attempt <= maxAttempts; ++attempt) {
+// Writes the picture under the first free name of t and frame: an earlier
+// picture is never overwritten. 0, or the errno of the failure (EEXIST: no
+// name free).
+static int writeUnderFreeName(float t, int frame, const std::vector<unsigned char>& png, char* name, int nameSize) {
+    int error = EEXIST;
+    for (int attempt = 1; attempt <= maxAttempts && error == EEXIST; ++attempt) {
         screenshotName(t, frame, attempt, name, nameSize);
-        std::FILE* file = std::fopen(name, "wbx");
-        if (file || errno != EEXIST) return file;
+        error = writeCaptureFile("png", name, png.data(), png.size(), false);
     }
-    errno = EEXIST;
-    return nullptr;
+    return error;
 }
 
 bool saveScreenshot(float t, int frame, int width, int height, char* message, int messageSize) {
     size_t row = static_cast<size_t>(width) * 3;
     std::vector<unsigned char> pixels(row * static_cast<size_t>(height));
     std::vector<unsigned char> flipped(pixels.size());
-    // The window's picture, whatever is bound; everything read-back changes
-    // is put back as it was, so what is drawn next (the overlay and its
-    // "saved" notice) goes where it went before.
-    GLint framebuffer = 0, alignment = 4, readBuffer = GL_BACK;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
-    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-    glGetIntegerv(GL_READ_BUFFER, &readBuffer);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    glReadBuffer(static_cast<GLenum>(readBuffer));
-    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(framebuffer));
+    // The window's picture, whatever is bound; the read-back puts back what
+    // it changes, so what is drawn next (the overlay and its "saved" notice)
+    // goes where it went before.
+    readBackBuffer(width, height, GL_RGB, 1, pixels.data());
     for (int y = 0; y < height; ++y)  // GL gives the bottom row first
         std::memcpy(&flipped[row * static_cast<size_t>(y)], &pixels[row * static_cast<size_t>(height - 1 - y)], row);
 
     char name[64];
-    PngFile out = {createFreeFile(t, frame, name, sizeof name), 0};
-    if (!out.file) {
-        std::snprintf(message, static_cast<size_t>(messageSize), "could not save %s: %s", name, std::strerror(errno));
-        return false;
-    }
-    int ok = stbi_write_png_to_func(writePngBytes, &out, width, height, 3, flipped.data(), static_cast<int>(row));
-    if (!ok && !out.error) out.error = ENOMEM;
-    errno = 0;
-    if (std::fclose(out.file) != 0 && !out.error) out.error = errno ? errno : EIO;
-    if (out.error) {
-        std::remove(name);  // a cut-off picture would pass for a whole one
-        std::snprintf(message, static_cast<size_t>(messageSize), "could not save %s: %s", name,
-                      std::strerror(out.error));
+    const std::vector<unsigned char> png = encodePng(flipped.data(), width, height, static_cast<int>(row));
+    int error = png.empty() ? ENOMEM : writeUnderFreeName(t, frame, png, name, sizeof name);
+    if (png.empty()) screenshotName(t, frame, 1, name, sizeof name);
+    if (error) {
+        std::snprintf(message, static_cast<size_t>(messageSize), "could not save %s: %s", name, std::strerror(error));
         return false;
     }
     std::snprintf(message, static_cast<size_t>(messageSize), "saved %s (%dx%d)", name, width, height);

@@ -8,8 +8,9 @@
 void screenshotName(float t, int frame, int attempt, char* out, int size);
 
 // Reads the window's back buffer (width x height, the picture as finished,
-// before anything is drawn over it) and writes it as PNG under the first
-// free name for show time t and capture frame `frame`: an earlier picture
+// before anything is drawn over it) and writes it as PNG under the run's
+// temporary name (capture/capture_lock.h), renamed onto the first free name
+// for show time t and capture frame `frame` when whole: an earlier picture
 // is never overwritten. Puts the one-line message ("saved
 // qiv-t12.345-f02307.png (1280x720)" or why it could not be written) into
 // `message` and returns whether it was saved.

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <stb/stb_image_write.h>
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #include <stb/stb_easy_font.h>
@@ -20,6 +19,7 @@
 #include "capture/capture.h"
 #include "capture/capture_lock.h"
 #include "capture/capture_run.h"
+#include "capture/png_file.h"
 #include "core/error.h"
 #include "music/music.h"
 
@@ -127,8 +127,8 @@ void beginStoryboard() {
     panelsTaken = 0;
     if (panelCount == 0) return;
     const StoryboardPanel& last = panels[panelCount - 1];
-    captureFirstFrame = panels[0].candidates[0];
-    captureEndFrame = last.candidates[last.candidateCount - 1] + 1;
+    captureSession.firstFrame = panels[0].candidates[0];
+    captureSession.endFrame = last.candidates[last.candidateCount - 1] + 1;
 }
 
 // Whether candidate `frame` of panel p, showing `score`, takes the place of
@@ -156,9 +156,9 @@ void addStoryboardFrame(const unsigned char* pixels, int width, int height, int 
     const bool lastCandidate = j + 1 == panel.candidateCount;
     // Then the next candidate, of this panel or the next.
     if (!lastCandidate)
-        captureFirstFrame = panel.candidates[j + 1];
+        captureSession.firstFrame = panel.candidates[j + 1];
     else if (k + 1 < panelCount)
-        captureFirstFrame = panels[k + 1].candidates[0];
+        captureSession.firstFrame = panels[k + 1].candidates[0];
     if (lastCandidate) panelsTaken += 1;
     double score = storyboardFrameScore(pixels, width, height);
     if (!showsMore(panel, frame, score, bestScores[k], j == 0)) return;
@@ -223,32 +223,16 @@ static void labelPanel(int k) {
     drawSheetText(line, ox, y + 18, 1, 160, layout.panelWidth);
 }
 
-struct PngOutput {
-    int fd;
-    int error;
-};
-
-static void writePngBytes(void* context, void* data, int size) {
-    PngOutput* out = static_cast<PngOutput*>(context);
-    if (!out->error) out->error = writeWholeBytes(out->fd, data, static_cast<size_t>(size));
-}
-
 // Writes the sheet as PNG under the run's temporary name beside the file,
 // then renames it into place: an earlier storyboard is replaced only by a
 // whole one. Returns 0, or the errno of the failure (the temporary file is
 // removed, the earlier file left as it was).
 static int writeSheet() {
-    PngOutput out = {createCaptureTemporary("png"), 0};
-    if (out.fd < 0) return -out.fd;
-    int ok = stbi_write_png_to_func(writePngBytes, &out, layout.sheetWidth, layout.sheetHeight, 3, sheet,
-                                    layout.sheetWidth * 3);
-    if (!ok && !out.error) out.error = ENOMEM;
-    if (out.error) {
-        discardCaptureTemporary(out.fd, "png");
-        return out.error;
-    }
+    const std::vector<unsigned char> png =
+        encodePng(sheet, layout.sheetWidth, layout.sheetHeight, layout.sheetWidth * 3);
+    if (png.empty()) return ENOMEM;
     const char* name = claimedFileName()[0] ? claimedFileName() : storyboardPath;
-    return commitCaptureTemporary(out.fd, "png", name, true);
+    return writeCaptureFile("png", name, png.data(), png.size(), true);
 }
 
 bool finishStoryboard() {

@@ -23,6 +23,7 @@
 
 #include "capture/capture.h"
 #include "capture/capture_lock.h"
+#include "capture/capture_report.h"
 #include "capture/capture_run.h"
 #include "core/error.h"
 #include "core/run_state.h"
@@ -510,7 +511,7 @@ bool finishVideo() {
     if (videoSoundPath && encoder.frames < encoder.plannedFrames) cutSoundToThePictures();
     double megabytes = static_cast<double>(videoBytesWritten()) / 1e6;
     // A whole run replaces an earlier file; an interrupted one never does.
-    bool whole = captureRangeEnded;
+    bool whole = captureSession.rangeEnded;
     int error = commitCaptureTemporary(encoder.outputFd, encoderOutputKind, claimedFileName(), whole);
     encoder.outputFd = -1;
     if (error == EEXIST) {
@@ -525,7 +526,7 @@ bool finishVideo() {
                  outputLeftAsItWas().c_str());
         return false;
     }
-    if (!captureQuiet)
+    if (!captureSession.quiet)
         std::fprintf(stderr, "qiv: wrote %s: %d frames from frame %d, %.1f MB\n", videoPath, encoder.frames,
                      encoder.firstFrame, megabytes);
     return true;

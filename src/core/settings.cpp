@@ -12,8 +12,7 @@ float monitorAspect = 1.3333334f;
 float pictureHeightFraction = 0.75f;
 int screenWidth = 0;
 int screenHeight = 0;
-int windowWidth = 0;
-int windowHeight = 0;
+FrameSizes frameSizes;
 int aspectReferenceWidth = 0;
 int aspectReferenceHeight = 0;
 
@@ -35,3 +34,28 @@ int nearestAspectIndex(int width, int height) {
             nearest = k;
     return nearest;
 }
+
+Viewport letterboxViewport(int width, int height, float heightFraction) {
+    double f = heightFraction;
+    return Viewport{0, static_cast<int>((1.0 - f) * height * 0.5), width, static_cast<int>(height * f)};
+}
+
+Viewport pictureViewport(int width, int height) {
+    if (aspectReferenceWidth <= 0 || aspectReferenceHeight <= 0 || width <= 0 || height <= 0)
+        return letterboxViewport(width, height, pictureHeightFraction);
+    // How much wider this frame is than the reference, in width:height; 1
+    // exactly when it has the reference's shape, which keeps the letterbox
+    // of the opened window (and of captures) to the pixel.
+    double wider = (static_cast<double>(width) * aspectReferenceHeight) /
+                   (static_cast<double>(height) * aspectReferenceWidth);
+    if (wider == 1.0) return letterboxViewport(width, height, pictureHeightFraction);
+    double fy = static_cast<double>(pictureHeightFraction) * wider;  // the picture's height over the frame's
+    if (fy <= 1.0) {
+        int h = static_cast<int>(std::lround(height * fy));
+        return Viewport{0, (height - h) / 2, width, h};
+    }
+    int w = static_cast<int>(std::lround(width / fy));
+    return Viewport{(width - w) / 2, 0, w, height};
+}
+
+Viewport framePicture() { return pictureViewport(frameSizes.render.width, frameSizes.render.height); }

@@ -11,23 +11,51 @@ extern int displayModeIndex;         // index into the platform's display-mode l
 extern float monitorAspect;          // 1.3333334, 1.6 or 1.7777778
 extern float pictureHeightFraction;  // monitorAspect / (16/9), rounded to float
 
-// ---- size of the chosen mode (set when the first window opens) ----------
-// The size of the frame the show draws: every full-screen render target and
-// the window target. It is the window's size, and in a live run it follows
-// the window (resized, full screen) times the render scale.
+// ---- the frame's sizes -----------------------------------------------------------
+// A frame has four sizes, and each reader names the one it means:
+//   - the chosen display mode, screenWidth x screenHeight, set when the first
+//     window opens: the show window opens at it, a capture's frames have it;
+//   - frameSizes.window, the show window's drawable: the mode's size when it
+//     opens, then, live, whatever size the window is resized or switched to;
+//   - frameSizes.render, the frame the show draws: every full-size render
+//     target and the window target (set with it, gl/render_target.h); the
+//     mode's size in a capture, the window's times the render scale live;
+//   - framePicture(), the picture area within the frame drawn: its letterbox
+//     or pillarbox, worked out when asked, so that it follows every change
+//     of the frame or of the aspect.
 extern int screenWidth;
 extern int screenHeight;
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+};
+struct FrameSizes {
+    PixelSize window;
+    PixelSize render;
+};
+extern FrameSizes frameSizes;
 
-// ---- the live window --------------------------------------------------------
-// The show window's drawable size in pixels (the screen size in captures).
-extern int windowWidth;
-extern int windowHeight;
 // The surface that monitorAspect describes: the chosen mode, or the desktop
 // in desktop full screen. A frame of another width:height shows the picture
 // with the same pixel shape, letterboxed or pillarboxed (0 x 0: the frame
 // itself, which is always letterboxed by pictureHeightFraction).
 extern int aspectReferenceWidth;
 extern int aspectReferenceHeight;
+
+// A rectangle of pixels, from the bottom left.
+struct Viewport {
+    int x, y, width, height;
+};
+// The letterboxed picture area of a frame: full width, the picture height
+// fraction of the height, centred vertically.
+Viewport letterboxViewport(int width, int height, float heightFraction);
+// The picture area of a frame of width x height: the letterbox of
+// pictureHeightFraction at the aspect reference's width:height (or when
+// there is none), and for other shapes the picture with the same pixel
+// shape, letterboxed or pillarboxed and centred.
+Viewport pictureViewport(int width, int height);
+// The picture area of the frame drawn: pictureViewport of frameSizes.render.
+Viewport framePicture();
 
 // Sets monitorAspect and pictureHeightFraction from an aspect index
 // (0 "4:3", 1 "16:10", 2 "16:9"). Returns false for any other index and

@@ -13,29 +13,6 @@ static RenderTarget* targetStack[renderTargetStackSize];
 static int targetDepth = 0;
 static bool sampledTargets = false;  // some target has samples: the binding sets the shading rate
 
-Viewport letterboxViewport(int width, int height, float heightFraction) {
-    double f = heightFraction;
-    return Viewport{0, static_cast<int>((1.0 - f) * height * 0.5), width, static_cast<int>(height * f)};
-}
-
-Viewport pictureViewport(int width, int height) {
-    if (aspectReferenceWidth <= 0 || aspectReferenceHeight <= 0 || width <= 0 || height <= 0)
-        return letterboxViewport(width, height, pictureHeightFraction);
-    // How much wider this frame is than the reference, in width:height; 1
-    // exactly when it has the reference's shape, which keeps the letterbox
-    // of the opened window (and of captures) to the pixel.
-    double wider = (static_cast<double>(width) * aspectReferenceHeight) /
-                   (static_cast<double>(height) * aspectReferenceWidth);
-    if (wider == 1.0) return letterboxViewport(width, height, pictureHeightFraction);
-    double fy = static_cast<double>(pictureHeightFraction) * wider;  // the picture's height over the frame's
-    if (fy <= 1.0) {
-        int h = static_cast<int>(std::lround(height * fy));
-        return Viewport{0, (height - h) / 2, width, h};
-    }
-    int w = static_cast<int>(std::lround(width / fy));
-    return Viewport{(width - w) / 2, 0, w, height};
-}
-
 static void setTargetViewport(const RenderTarget* target, int depth) {
     if (depth == 0) {
         Viewport v = pictureViewport(target->width, target->height);
@@ -46,14 +23,14 @@ static void setTargetViewport(const RenderTarget* target, int depth) {
 }
 
 void createWindowTarget() {
-    windowTarget = RenderTarget{0, 0, 0, screenWidth, screenHeight};
-    targetStack[0] = &windowTarget;
+    setWindowTarget(0, screenWidth, screenHeight);
     targetDepth = 0;
 }
 
 void setWindowTarget(unsigned framebuffer, int width, int height) {
     windowTarget = RenderTarget{framebuffer, 0, 0, width, height};
     targetStack[0] = &windowTarget;
+    frameSizes.render = PixelSize{width, height};
 }
 
 int renderTargetDepth() { return targetDepth; }

@@ -1,6 +1,7 @@
 #pragma once
 // Off-screen colour-plus-depth render targets and the stack of bound
 // targets whose bottom entry stands for the window.
+#include "core/settings.h"
 #include "gl/gl_api.h"
 #include "gl/render_flags.h"
 
@@ -34,24 +35,14 @@ void popRenderTarget();
 void applyTargetViewport();
 void checkFramebufferStatus();
 
-// Makes the window target (framebuffer 0, screenWidth x screenHeight) entry 0
-// of the stack and resets the depth to 0.
+// Makes the window target (framebuffer 0, the mode's size, screenWidth x
+// screenHeight) entry 0 of the stack and resets the depth to 0.
 void createWindowTarget();
 // Points the window target at `framebuffer` of width x height: 0 is the
 // window itself; an off-screen frame stands in for it when the live show
-// draws at another size than the window's and scales the picture up.
+// draws at another size than the window's and scales the picture up. The
+// window target's size is the frame's render size (frameSizes.render).
 void setWindowTarget(unsigned framebuffer, int width, int height);
 int renderTargetDepth();
 RenderTarget* currentRenderTarget();
 
-// The letterboxed picture area of the window: full width, the picture
-// height fraction of the height, centred vertically.
-struct Viewport {
-    int x, y, width, height;
-};
-Viewport letterboxViewport(int width, int height, float heightFraction);
-// The picture area of the window target at width x height: the letterbox of
-// pictureHeightFraction at the aspect reference's width:height (or when
-// there is none), and for other shapes the picture with the same pixel
-// shape, letterboxed or pillarboxed and centred.
-Viewport pictureViewport(int width, int height);

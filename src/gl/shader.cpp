@@ -11,14 +11,14 @@
 
 #include "core/error.h"
 #include "core/file.h"
-#include "core/run_state.h"
 
 // ---- module state ---------------------------------------------------------
 static char compileLog[shaderLogSize];
 static char linkLog[shaderLogSize];
-static ShaderProgram builtPrograms[2][8];  // [0] the catalogue's, [1] the floor's, when alternating
-static bool reloadFailing[8];              // the last reload of the program failed; the old one runs
-static char reloadLogs[8][shaderLogSize + 128];
+static ShaderProgram builtPrograms[showProgramCount];   // the catalogue's, as built or reloaded
+static const ShaderProgram* programStandIns = nullptr;  // in their place, when set
+static bool reloadFailing[showProgramCount];            // the last reload failed; the old one runs
+static char reloadLogs[showProgramCount][shaderLogSize + 128];
 
 bool reliefReference = false;
 ShaderProgram outlineProgram = 0;
@@ -32,7 +32,7 @@ ShaderProgram distort1Program = 0;
 ShaderProgram zoomProgram = 0;
 ShaderProgram composeProgram = 0;
 
-const ShaderCatalogueEntry shaderCatalogue[8] = {
+const ShaderCatalogueEntry shaderCatalogue[showProgramCount] = {
     {"outline", "data/glsl/outline.vs", "data/glsl/outline.fs", &outlineProgram},
     {"blur", "data/glsl/blur.vs", "data/glsl/blur.fs", &blurProgram},
     {"parallax", "data/glsl/diffspec_n_lights_parallax_adaptive.vs",
@@ -46,24 +46,44 @@ const ShaderCatalogueEntry shaderCatalogue[8] = {
     {"distort1", "data/glsl/blur.vs", "data/glsl/distort1.fs", &distort1Program},
 };
 
-ShaderSource readShaderFile(const char* path) {
-    std::FILE* file = findDataFile(path);
-    if (!file) {
-        char where[4096];
-        describeDataSearch(path, where, sizeof where);
-        fatalErrorf("Couldn't find file %s\n%s", path, where);
-        return ShaderSource{"", 0, false};
-    }
-    std::fseek(file, 0, SEEK_END);
-    long size = std::ftell(file);
-    std::fseek(file, 0, SEEK_SET);
-    if (size < 0) size = 0;  // an unseekable file reads as empty rather than as a huge length
-    char* text = static_cast<char*>(std::malloc(size > 0 ? static_cast<size_t>(size) : 1));
-    // Only what was actually read is passed on, so a short read never exposes
-    // uninitialised bytes to the compiler. The text stays allocated for the run.
-    size_t got = std::fread(text, 1, static_cast<size_t>(size), file);
+// The whole of a data file, or false when there is none.
+static bool readDataText(const char* path, std::string* text) {
+    std::FILE* file = path[0] ? findDataFile(path) : nullptr;
+    if (!file) return false;
+    text->clear();
+    char chunk[4096];
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text->append(chunk, got);
     std::fclose(file);
-    return ShaderSource{text, static_cast<int>(got), true};
+    return true;
+}
+
+// "Couldn't find file PATH" and the folders looked in, cut to `size` bytes.
+static void describeMissingFile(const char* path, char* out, int size) {
+    char where[4096];
+    describeDataSearch(path, where, sizeof where);
+    int length = std::snprintf(out, static_cast<size_t>(size), "Couldn't find file %s\n%s", path, where);
+    if (length >= size) out[size - 1] = 0;  // a longer message is cut
+}
+
+// A source as read, or false with why in `log` when the file is missing.
+// The text stays allocated until its user frees it.
+static bool readSource(const char* path, ShaderSource* source, char* log, int logSize) {
+    std::string text;
+    if (!readDataText(path, &text)) {
+        describeMissingFile(path, log, logSize);
+        return false;
+    }
+    char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+    std::memcpy(copy, text.data(), text.size());
+    *source = ShaderSource{copy, static_cast<int>(text.size()), true};
+    return true;
+}
+
+ShaderSource readShaderFile(const char* path) {
+    ShaderSource source = {"", 0, false};
+    char message[4096 + 256];
+    if (!readSource(path, &source, message, sizeof message)) fatalErrorf("%s", message);
+    return source;
 }
 
 // Compiles one stage. Returns the shader object, or 0 with the driver's
@@ -148,8 +168,6 @@ ShaderProgram tryBuildShaderProgram(const char* name, const ShaderSource* vertex
     return program;
 }
 
-static bool readReloadSource(const char* path, ShaderSource* source, char* log, int logSize);
-
 // Which file and line each line of an expanded source comes from: runs of
 // consecutive lines of one file.
 struct ShaderLineMap {
@@ -221,7 +239,7 @@ static bool appendExpanded(Expansion& e, std::string_view text, const std::strin
         ShaderSource included = {"", 0, false};
         if (!e.log)
             included = readShaderFile(path.c_str());
-        else if (!readReloadSource(path.c_str(), &included, e.log, e.logSize))
+        else if (!readSource(path.c_str(), &included, e.log, e.logSize))
             return false;
         bool tooLarge = e.out.size() + static_cast<size_t>(included.length) > maxShaderSourceBytes;
         bool whole = !tooLarge;
@@ -359,7 +377,7 @@ ShaderProgram buildOneFetchProgram(const char* name, const char* sampler) {
     return buildShaderProgram(name, &vs, &fs);
 }
 
-static bool isReliefProgram(const ShaderCatalogueEntry& entry) {
+bool isReliefProgram(const ShaderCatalogueEntry& entry) {
     return entry.program == &parallaxProgram || entry.program == &parallaxBilightProgram ||
            entry.program == &parallaxFnProgram;
 }
@@ -369,64 +387,32 @@ static const char* showProgramDefines(const ShaderCatalogueEntry& entry) {
     return reliefReference && isReliefProgram(entry) ? "#define RELIEF_REFERENCE\n" : nullptr;
 }
 
-// The benchmark floor stands in for every program of the catalogue with a
-// one-fetch program; the samplers the show's programs take on unit 0 all
-// default to it. The flat-relief floor builds the relief programs without
-// their search and keeps the others.
 void buildShowPrograms() {
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < showProgramCount; ++i) {
         const ShaderCatalogueEntry& entry = shaderCatalogue[i];
-        bool real = !benchFloor || benchAlternate;
-        if (real)
-            builtPrograms[0][i] =
-                loadShaderProgramWith(entry.name, entry.vertexPath, entry.fragmentPath, showProgramDefines(entry));
-        if (benchFlatRelief)
-            builtPrograms[1][i] = isReliefProgram(entry) ? loadShaderProgramWith(entry.name, entry.vertexPath,
-                                                                                  entry.fragmentPath, "#define FLAT_RELIEF\n")
-                                                         : builtPrograms[0][i];
-        else if (!real || benchAlternate)
-            builtPrograms[1][i] = buildOneFetchProgram(entry.name);
-        *entry.program = builtPrograms[real ? 0 : 1][i];
+        builtPrograms[i] =
+            loadShaderProgramWith(entry.name, entry.vertexPath, entry.fragmentPath, showProgramDefines(entry));
+        *entry.program = builtPrograms[i];
     }
     zoomProgram = loadShaderProgram("zoom", "data/glsl/blur.vs", "data/glsl/zoom.fs");
     composeProgram = loadShaderProgram("compose", "data/glsl/blur.vs", "data/glsl/compose.fs");
 }
 
-void selectShowPrograms(bool floor) {
-    if (!benchAlternate) return;
-    for (int i = 0; i < 8; ++i) *shaderCatalogue[i].program = builtPrograms[floor ? 1 : 0][i];
+void standInShowPrograms(const ShaderProgram* standIns) {
+    programStandIns = standIns;
+    for (int i = 0; i < showProgramCount; ++i) *shaderCatalogue[i].program = standIns ? standIns[i] : builtPrograms[i];
 }
 
 // ---- reloading ----------------------------------------------------------------
-// Reads a stage for a reload: false with the reason when the file is missing.
-static bool readReloadSource(const char* path, ShaderSource* source, char* log, int logSize) {
-    std::FILE* file = findDataFile(path);
-    if (!file) {
-        char where[4096];
-        describeDataSearch(path, where, sizeof where);
-        int length = std::snprintf(log, static_cast<size_t>(logSize), "Couldn't find file %s\n%s", path, where);
-        if (length >= logSize) log[logSize - 1] = 0;  // a longer message is cut
-        return false;
-    }
-    std::string text;
-    char chunk[4096];
-    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, got);
-    std::fclose(file);
-    char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-    std::memcpy(copy, text.data(), text.size());
-    *source = ShaderSource{copy, static_cast<int>(text.size()), true};
-    return true;
-}
-
 bool reloadShowProgram(int index) {
-    if (index < 0 || index >= 8 || benchFloor || benchAlternate) return false;
+    if (index < 0 || index >= showProgramCount || programStandIns) return false;
     const ShaderCatalogueEntry& entry = shaderCatalogue[index];
     char* log = reloadLogs[index];
     int logSize = static_cast<int>(sizeof reloadLogs[index]);
     ShaderSource vertex = {"", 0, false}, fragment = {"", 0, false};
     ShaderProgram program = 0;
-    if ((!entry.vertexPath[0] || readReloadSource(entry.vertexPath, &vertex, log, logSize)) &&
-        (!entry.fragmentPath[0] || readReloadSource(entry.fragmentPath, &fragment, log, logSize))) {
+    if ((!entry.vertexPath[0] || readSource(entry.vertexPath, &vertex, log, logSize)) &&
+        (!entry.fragmentPath[0] || readSource(entry.fragmentPath, &fragment, log, logSize))) {
         // Included files too: a missing one fails the reload like a missing stage.
         const char* defines = showProgramDefines(entry);
         ShaderSource vertexWhole =
@@ -447,8 +433,8 @@ bool reloadShowProgram(int index) {
         std::fprintf(stderr, "qiv: %s keeps running its previous build:\n%s\n", entry.name, log);
         return false;
     }
-    ShaderProgram old = builtPrograms[0][index];
-    builtPrograms[0][index] = program;
+    ShaderProgram old = builtPrograms[index];
+    builtPrograms[index] = program;
     *entry.program = program;
     if (old) glDeleteObjectARB(old);
     if (wasFailing) std::fprintf(stderr, "qiv: %s builds again\n", entry.name);
@@ -456,19 +442,13 @@ bool reloadShowProgram(int index) {
 }
 
 const char* shaderReloadLog(int index) {
-    return index >= 0 && index < 8 && reloadFailing[index] ? reloadLogs[index] : nullptr;
+    return index >= 0 && index < showProgramCount && reloadFailing[index] ? reloadLogs[index] : nullptr;
 }
 
 // Whether the file at `path` has a line including `name`.
 static bool fileIncludes(const char* path, std::string_view name) {
-    if (!path[0]) return false;
-    std::FILE* file = findDataFile(path);
-    if (!file) return false;
     std::string text;
-    char chunk[4096];
-    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, got);
-    std::fclose(file);
-    return text.find("#include \"" + std::string(name) + "\"") != std::string::npos;
+    return readDataText(path, &text) && text.find("#include \"" + std::string(name) + "\"") != std::string::npos;
 }
 
 bool programUsesFile(int index, const char* path) {

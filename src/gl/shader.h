@@ -105,17 +105,22 @@ struct ShaderCatalogueEntry {
     const char* fragmentPath;
     ShaderProgram* program;
 };
-extern const ShaderCatalogueEntry shaderCatalogue[8];  // in build order
+constexpr int showProgramCount = 8;
+extern const ShaderCatalogueEntry shaderCatalogue[showProgramCount];  // in build order
+// The three relief programs (parallax, parallax_bilight, parallax_fn).
+bool isReliefProgram(const ShaderCatalogueEntry& entry);
 
 // Set before the content build (--relief-reference): the three relief
 // programs are built with RELIEF_REFERENCE defined, their converged search.
 extern bool reliefReference;
 
 // Builds the eight programs in catalogue order (the shader entry points must
-// be loaded). With benchFloor set they are one-fetch stand-ins instead; with
-// benchAlternate both sets are built, and selectShowPrograms picks one.
+// be loaded).
 void buildShowPrograms();
-void selectShowPrograms(bool floor);
+// Stand-ins for the eight (in catalogue order; the benchmark's floor) take
+// their place in the program variables until standInShowPrograms(nullptr)
+// puts the show's own back. Reloads are refused meanwhile.
+void standInShowPrograms(const ShaderProgram* standIns);
 
 // ---- reloading while the show runs --------------------------------------------
 // Rebuilds catalogue program `index` from its files as they are now. On
@@ -123,7 +128,7 @@ void selectShowPrograms(bool floor);
 // returns true; when a file is missing or a stage fails, the running
 // program stays, the message is printed on stderr and kept for
 // shaderReloadLog until a later reload succeeds. Does nothing (false) while
-// benchmarking, where the programs are stand-ins.
+// stand-ins take the programs' place.
 bool reloadShowProgram(int index);
 // The message of program `index`'s last failed reload, or null when its
 // last reload (or its build) succeeded.

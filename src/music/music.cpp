@@ -19,6 +19,7 @@
 // ---- module state -------------------------------------------------------------
 float bpm = 131.0f;
 float frozenTime = 0.0f;
+std::atomic<bool> streamEndEndsShow{true};
 int musicVolume = 100;
 bool musicMuted = false;
 float playbackSpeed = 1.0f;
@@ -69,9 +70,7 @@ int millisecondsFromPatterns(float patterns) {
 
 // ---- stream notifications -------------------------------------------------------
 int streamCallback(void*, void* data, int, void*) {
-    // In capture mode the frame counter decides where the show ends, so
-    // the last file is the same whatever the sound device did.
-    if (!data && !captureMode) quitRequests += 1;
+    if (!data && streamEndEndsShow.load()) quitRequests += 1;
     return 1;
 }
 

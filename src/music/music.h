@@ -1,6 +1,7 @@
 #pragma once
 // Soundtrack playback and the show clock in pattern time (1.0 = one pattern
 // = 16 beats). The stream position is the show's only clock.
+#include <atomic>
 
 extern float bpm;         // tempo given to startMusic
 extern float frozenTime;  // 0: not frozen; otherwise the frozen moment in patterns (main thread only)
@@ -36,9 +37,13 @@ double streamLengthMilliseconds();
 double soundtrackLengthMilliseconds(const char* path);
 const char* soundErrorText(int code);
 
+// Whether the end of the stream ends the show (true unless the run's rules
+// say otherwise: a capture's frame count decides where it ends, so its last
+// file is the same whatever the sound device did).
+extern std::atomic<bool> streamEndEndsShow;
 // The stream's notification: a call with null `data` is the end of the
-// stream and adds 1 to quitRequests (it runs on the audio thread); any other
-// call has no effect. Returns 1.
+// stream and, with streamEndEndsShow, adds 1 to quitRequests (it runs on
+// the audio thread); any other call has no effect. Returns 1.
 int streamCallback(void* stream, void* data, int length, void* user);
 
 // Conversions between stream milliseconds and pattern time at `bpm`.

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <numbers>
 
-#include "core/run_state.h"
 
 // ---- module state ---------------------------------------------------------
 // Reach tables of the textures plain additive particles have used, measured
@@ -121,14 +120,30 @@ static bool blendingAdds() {
     return glIsEnabled(GL_BLEND) && source == GL_ONE && destination == GL_ONE && equation == GL_FUNC_ADD;
 }
 
+// The bound texture's minification reads its mip levels: the levels the
+// table consults are the ones sampled.
+static bool minifiesThroughLevels() {
+    GLint filter = GL_NEAREST;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+    return filter != GL_NEAREST && filter != GL_LINEAR;
+}
+
+// Fragments write only colour: with depth (or stencil) written, a whole
+// quad's border that adds nothing still hides what is drawn behind it later.
+static bool writesOnlyColour() {
+    GLboolean depthWrites = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    return !(glIsEnabled(GL_DEPTH_TEST) && depthWrites) && !glIsEnabled(GL_STENCIL_TEST);
+}
+
 // Fitted quads for additive particles of one texture under colour modulation,
 // without fog (fog would colour the texture's black border) or generated
 // texture coordinates. Expects the texture bound on unit 0 and the draw's
-// blending set. The benchmark's bare floor draws whole quads, as it always has.
+// blending and depth state set.
 ParticleView additiveParticleView(const Texture* texture) {
     ParticleView view = {};
     if (!blendingAdds() || glIsEnabled(GL_FOG) || glIsEnabled(GL_TEXTURE_GEN_S) || glIsEnabled(GL_TEXTURE_GEN_T) ||
-        benchBareFloor())
+        !minifiesThroughLevels() || !writesOnlyColour())
         return view;
     float modelview[16], projection[16];
     GLint viewport[4];

@@ -33,8 +33,12 @@ struct ParticleView {
 float particleQuadFraction(const ParticleView& view, const float position[3], float size, const float rgb[3]);
 
 // The view for additive particles of `texture` (bound on unit 0, modulated by
-// the vertex colour) under the current matrices, viewport and blending; whole
-// quads unless the blending adds, fog and texture generation are off, the
-// projection is a perspective one and the texture is square and unscaled.
-// The benchmark's bare floor always draws whole quads.
+// the vertex colour) under the current matrices, viewport and GL state
+// (drawParticles with PF_FIT_REACH). Whole quads wherever a fitted one could
+// draw another picture: unless the blending adds, fog and texture generation
+// are off, the texture is sampled through its mip levels (a texture bound
+// without them reads level 0 wherever the table would consult coarser
+// levels), nothing writes depth (a whole quad's black border would hide what
+// is drawn after it), the projection is a perspective one and the texture
+// is square and unscaled.
 ParticleView additiveParticleView(const Texture* texture);

@@ -34,6 +34,7 @@ struct ParticleOperation {
 };
 static ParticleOperation plainOperation;
 static ParticleOperation spriteOperation;
+ParticleFlags honouredParticleFlags = ~ParticleFlags{0};
 
 // ---- the radix sort ---------------------------------------------------------------
 
@@ -335,13 +336,14 @@ void drawParticles(const Texture* texture, const float* positions, const float* 
                    float colorScale, ParticleFlags particleFlags, RenderFlags renderFlags) {
     BillboardAxes axes = currentBillboardAxes();
     if (!countFits(count)) return;
+    particleFlags &= honouredParticleFlags;
     ParticleSource src = {positions, normals,    rotations,  sizes,         colors4, nullptr, nullptr,
                           count,     sizeScale,  colorScale, particleFlags, false,   0,       0, {}};
     pushRenderState();
     setRasterState(renderFlags | RF_NO_CULL);
     glDisable(GL_LIGHTING);
     bindTexture(texture, renderFlags);
-    src.view = additiveParticleView(texture);
+    if (particleFlags & PF_FIT_REACH) src.view = additiveParticleView(texture);
     buildParticleBatches(src, camera, axes, drawPlainBatch, nullptr);
     popRenderState();
 }
@@ -356,6 +358,7 @@ void drawSpriteParticles(const SpriteSheet* sheet, const float* positions, const
         return;
     }
     if (!countFits(count)) return;
+    particleFlags &= honouredParticleFlags;
     if (!sheet) {
         fatalError("error: NULL texture");
         return;

@@ -16,6 +16,14 @@ constexpr ParticleFlags PF_SORT = 0x2;         // farthest first
 constexpr ParticleFlags PF_REVERSE = 0x4;      // keep all, nearest first
 constexpr ParticleFlags PF_ROTATE = 0x8;       // turn each quad
 constexpr ParticleFlags PF_KEEP_BEHIND = 0x10; // keep particles behind the eye
+// drawParticles with additive blending: each particle drawn on the quad fitted
+// to where it can change a pixel (render/particle_reach.h), wherever that
+// draws the very picture of the whole quads; elsewhere whole quads
+constexpr ParticleFlags PF_FIT_REACH = 0x40;
+// The particle flags the drawing operations honour: a stand-in for the
+// show's drawing (the benchmark's floor) takes PF_FIT_REACH out, and every
+// particle is drawn on its whole quad.
+extern ParticleFlags honouredParticleFlags;
 
 // Frames along s (columns), variants along t (rows); the texture is
 // addressed directly, so sheets are power-of-two pictures.

@@ -5,7 +5,9 @@
 #include <initializer_list>
 
 #include "core/error.h"
-#include "core/run_state.h"
+
+// ---- module state ---------------------------------------------------------
+void (*textureRecipeStandIn)(const Texture* first, RenderFlags flags) = nullptr;
 
 // Sets one combiner stage of the active unit: function, then up to three
 // sources with their operands, for RGB and alpha alike. RGB operands are
@@ -76,8 +78,8 @@ void bindTwoTextures(const Texture* a, RenderFlags flagsA, const Texture* b, Ren
         fatalError("error: NULL texture");
         return;
     }
-    if (benchBareFloor()) {  // the benchmark floor reads one texture
-        bindTexture(a, flagsA);
+    if (textureRecipeStandIn) {
+        textureRecipeStandIn(a, flagsA);
         return;
     }
     for (GLenum unit : {GL_TEXTURE3_ARB, GL_TEXTURE2_ARB}) {
@@ -119,8 +121,8 @@ void bindSpriteTextures(const Texture* tex, RenderFlags flags) {
         fatalError("error: NULL texture");
         return;
     }
-    if (benchBareFloor()) {  // the benchmark floor: one texture, no cross-fade
-        bindTexture(tex, flags);
+    if (textureRecipeStandIn) {
+        textureRecipeStandIn(tex, flags);
         return;
     }
     // Unit 0: the current frame as it is.

@@ -7,6 +7,10 @@
 #include "resources/texture.h"
 
 void bindTexture(const Texture* tex, RenderFlags flags);
+// A stand-in for the two multi-texture recipes, null when none: while set,
+// bindTwoTextures and bindSpriteTextures call it with their first texture
+// and its flags instead (the benchmark's floor binds that one alone).
+extern void (*textureRecipeStandIn)(const Texture* first, RenderFlags flags);
 void bindTwoTextures(const Texture* a, RenderFlags flagsA, const Texture* b, RenderFlags flagsB, RenderFlags combine);
 void bindSpriteTextures(const Texture* tex, RenderFlags flags);
 void bindTargetTexture(const RenderTarget* target, GLenum unit, RenderFlags flags);

@@ -76,7 +76,7 @@ void buildShowContent() {
     ContentBuildTimes& times = contentBuildTimes;
     times = ContentBuildTimes{};
     std::uint64_t begin = platformTicksMicroseconds(), mark = begin;
-    int w = screenWidth, h = screenHeight;
+    const int w = frameSizes.render.width, h = frameSizes.render.height;
 
     // 1
     gradAccumulator = 0.0f;

@@ -353,8 +353,9 @@ static void drawFilmGrain(const Texture* noise, float alpha, RenderFlags flags) 
     beginOverlay(flags);
     glColor4f(1.0f, 1.0f, 1.0f, alpha);
     bindTexture(noise, 0);
-    scaleTextureMatrix(0, 0.5f * static_cast<float>(screenWidth) / static_cast<float>(noise->width),
-                       0.5f * static_cast<float>(screenHeight) / static_cast<float>(noise->height), 1.0f);
+    const PixelSize frame = frameSizes.render;
+    scaleTextureMatrix(0, 0.5f * static_cast<float>(frame.width) / static_cast<float>(noise->width),
+                       0.5f * static_cast<float>(frame.height) / static_cast<float>(noise->height), 1.0f);
     translateTextureMatrix(0, grainOffset[0], grainOffset[1], 0.0f);
     glBegin(GL_POLYGON);
     glTexCoord2f(0.0f, 0.0f);

@@ -8,7 +8,6 @@
 #include <numbers>
 
 #include "core/error.h"
-#include "core/run_state.h"
 #include "core/settings.h"
 #include "render/quads.h"
 #include "render/render_state.h"
@@ -48,25 +47,35 @@ static void sampleSceneTargets() {
     warning("The GL has no multisampled render targets (GL_EXT_framebuffer_multisample), anti-aliasing is off");
 }
 
-void createPostProcessTargets(int width, int height) {
-    spareTarget = createRenderTarget(width, height, 0);
-    mainTarget = createRenderTarget(width, height, 0);
-    compositeTarget = createRenderTarget(width, height, 0);
+// The targets of the content build's target step, in its order, each full
+// or half size; the spares are created and counted, never drawn into, so a
+// resize leaves them.
+struct ChainTarget {
+    RenderTarget** target;
+    bool half;
+    bool spare;
+};
+static constexpr ChainTarget chainTargets[] = {
+    {&spareTarget, false, true},       {&mainTarget, false, false},      {&compositeTarget, false, false},
+    {&distortTarget, false, false},    {&spareHalfTarget, true, true},   {&glowTarget, true, false},
+    {&glowScratchTarget, true, false}, {&zoomTarget, false, false},      {&zoomScratchTarget, false, false},
+};
+
+static void createChainTargets(int width, int height, bool spares) {
+    for (const ChainTarget& c : chainTargets) {
+        if (c.spare && !spares) continue;
+        *c.target = createRenderTarget(c.half ? width / 2 : width, c.half ? height / 2 : height, 0);
+    }
     sampleSceneTargets();
-    distortTarget = createRenderTarget(width, height, 0);
-    spareHalfTarget = createRenderTarget(width / 2, height / 2, 0);
-    glowTarget = createRenderTarget(width / 2, height / 2, 0);
-    glowScratchTarget = createRenderTarget(width / 2, height / 2, 0);
-    zoomTarget = createRenderTarget(width, height, 0);
-    zoomScratchTarget = createRenderTarget(width, height, 0);
 }
 
+void createPostProcessTargets(int width, int height) { createChainTargets(width, height, true); }
+
 void resizePostProcessTargets(int width, int height) {
-    RenderTarget** used[] = {&mainTarget, &compositeTarget, &distortTarget, &glowTarget,
-                             &glowScratchTarget, &zoomTarget, &zoomScratchTarget};
-    for (RenderTarget** target : used) {
-        deleteRenderTarget(*target);
-        *target = nullptr;
+    for (const ChainTarget& c : chainTargets) {
+        if (c.spare) continue;
+        deleteRenderTarget(*c.target);
+        *c.target = nullptr;
     }
     // The half-size level framebuffers belong to textures just deleted,
     // whose names the GL may hand out again.
@@ -75,14 +84,7 @@ void resizePostProcessTargets(int width, int height) {
         h = HalfLevel{0, 0};
     }
     nextHalfLevel = 0;
-    mainTarget = createRenderTarget(width, height, 0);
-    compositeTarget = createRenderTarget(width, height, 0);
-    sampleSceneTargets();
-    distortTarget = createRenderTarget(width, height, 0);
-    glowTarget = createRenderTarget(width / 2, height / 2, 0);
-    glowScratchTarget = createRenderTarget(width / 2, height / 2, 0);
-    zoomTarget = createRenderTarget(width, height, 0);
-    zoomScratchTarget = createRenderTarget(width, height, 0);
+    createChainTargets(width, height, false);
 }
 
 // Uniforms are looked up by name every time they are set.
@@ -158,36 +160,42 @@ static void drawBlurPass(const RenderTarget* from, int level, float stepX, float
     glUseProgramObjectARB(0);
 }
 
-// The horizontal pass reads the source at full size and writes the
-// half-size level of scratch; the vertical pass reads that level and writes
-// the source at full size (see blur.fs). The half-size level averages every
-// two rows, so the vertical pass skips none, and the horizontal pass, at a
-// quarter of the pixels, can afford taps over the glow's whole width.
-void blurTarget(RenderTarget* source, RenderTarget* scratch, float bias, float scale) {
-    int level = blurUsesHalfLevel ? 1 : 0;
-    pushMatrices();
-
-    pushRenderTarget(scratch);
-    if (level) glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, halfLevelFramebuffer(scratch));
+// The blur's first half, into the pushed scratch: the source read at full
+// size, written into the half-size level of scratch. Its second half, into
+// the pushed source: that level read back at full size (see blur.fs). The
+// half-size level averages every two rows, so the vertical pass skips none,
+// and the horizontal pass, at a quarter of the pixels, can afford taps over
+// the glow's whole width.
+static void drawBlurAcross(const RenderTarget* source, RenderTarget* scratch, float bias, float scale) {
+    const bool half = blurUsesHalfLevel;
+    if (half) glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, halfLevelFramebuffer(scratch));
     resetPassState(nullptr);
     beginOverlay(RF_NO_DEPTH_TEST);
-    if (level) glViewport(0, 0, std::max(scratch->width / 2, 1), std::max(scratch->height / 2, 1));
+    if (half) glViewport(0, 0, std::max(scratch->width / 2, 1), std::max(scratch->height / 2, 1));
     clearColour();
     disableTextureUnits();
     drawBlurPass(source, 0, 2.0f / static_cast<float>(source->width), 0.0f, bias, scale);
-    popRenderTarget();
+}
 
-    pushRenderTarget(source);
+static void drawBlurDown(const RenderTarget* scratch, const RenderTarget* source, float bias, float scale) {
     clearColour();
     beginOverlay(RF_NO_DEPTH_TEST);
-    drawBlurPass(scratch, level, 0.0f, 2.0f / static_cast<float>(source->height), bias, scale);
-    popRenderTarget();
+    drawBlurPass(scratch, blurUsesHalfLevel ? 1 : 0, 0.0f, 2.0f / static_cast<float>(source->height), bias, scale);
+}
 
+void blurTarget(RenderTarget* source, RenderTarget* scratch, float bias, float scale) {
+    pushMatrices();
+    pushRenderTarget(scratch);
+    drawBlurAcross(source, scratch, bias, scale);
+    popRenderTarget();
+    pushRenderTarget(source);
+    drawBlurDown(scratch, source, bias, scale);
+    popRenderTarget();
     popMatrices();
 }
 
-static void distortMainTarget(float power) {
-    pushRenderTarget(distortTarget);
+// The distortion of `from` into the pushed target.
+static void drawDistortion(const RenderTarget* from, float power) {
     pushMatrices();
     resetPassState(nullptr);
     clearColour();
@@ -195,19 +203,14 @@ static void distortMainTarget(float power) {
 
     glUseProgramObjectARB(distort1Program);
     setSampler(distort1Program, "texture", 0);
-    setUniform(distort1Program, "texWidth", static_cast<float>(mainTarget->width));
-    setUniform(distort1Program, "texHeight", static_cast<float>(mainTarget->height));
+    setUniform(distort1Program, "texWidth", static_cast<float>(from->width));
+    setUniform(distort1Program, "texHeight", static_cast<float>(from->height));
     setUniform(distort1Program, "power", power);
     setUniform(distort1Program, "metallic", 1.0f);
-    bindTextureUnit(mainTarget->colorTexture, 0, GL_TEXTURE_2D, targetSampling);
+    bindTextureUnit(from->colorTexture, 0, GL_TEXTURE_2D, targetSampling);
     drawFullscreenQuad();
     glUseProgramObjectARB(0);
     popMatrices();
-    popRenderTarget();
-
-    pushRenderTarget(mainTarget);
-    drawTargetOverlay(distortTarget, 1.0f, 0);
-    popRenderTarget();
 }
 
 // `picture` times `pictureWeight` plus `added` times `addedWeight`, in one
@@ -235,50 +238,19 @@ static void drawPictureAndAdded(const RenderTarget* picture, float pictureWeight
     popRenderState();
 }
 
-// The zoom source: the main picture (full strength only in the sections
-// that ask for it) plus, when d <= 1, this frame's background scene.
-static void buildZoomSource(double t, float d, float e) {
-    pushRenderTarget(zoomTarget);
-    bool strong = t < 4.4375 || (t >= 10.0 && t < 14.0) || (t > 14.5 && t < 21.0);
-    float k = strong ? d * e : 0.1f * d * e;
-    if (d <= 1.0f)
-        drawPictureAndAdded(mainTarget, k, compositeTarget, d * e);
-    else
-        drawTargetOverlay(mainTarget, k, 0);
-    popRenderTarget();
-    blurTarget(zoomTarget, zoomScratchTarget, 0.0f, 1.0f);
-}
-
-// Twenty copies of the zoom source, scaled 1.00 .. 1.95 about the centre
-// with weights falling from 0.5 E q to 0.025 E q, added in one draw: the
+// The twenty copies of `from`, scaled 1.00 .. 1.95 about the centre with
+// weights falling from `weight` to a twentieth of it, added in one draw: the
 // zoom program reads the twenty scaled taps and sums them.
-static void drawZoomCopies(float q, float e) {
+static void drawZoomCopies(const RenderTarget* from, float weight) {
     beginOverlay(RF_BLEND_ADD);
     disableTextureUnits();
-    bindTargetTexture(zoomTarget, GL_TEXTURE0_ARB, zoomCopySampling);
+    bindTargetTexture(from, GL_TEXTURE0_ARB, zoomCopySampling);
     glUseProgramObjectARB(zoomProgram);
     setSampler(zoomProgram, "t_color", 0);
-    setUniform(zoomProgram, "weight", 0.5f * e * q);
+    setUniform(zoomProgram, "weight", weight);
     drawFullscreenQuad();
     glUseProgramObjectARB(0);
     restAtNearest();
-}
-
-static void compose(const FrameValues& v) {
-    pushRenderTarget(compositeTarget);
-    resetFrameState(&defaultClearColor);
-    drawPictureAndAdded(mainTarget, v.brightness, glowTarget, v.brightness);
-    if (v.zoomAmount > 0.0f) {
-        float q = v.zoomAmount > 1.0f ? v.zoomAmount - 1.0f : v.zoomAmount;
-        drawZoomCopies(q, v.brightness);
-    }
-    popRenderTarget();
-}
-
-// The echo: an additive copy of the composite, pulsing eight times per
-// pattern, added by the final pass itself (video.fs).
-static float echoStrength(const FrameValues& v) {
-    return static_cast<float>(0.25 * std::cos(8.0 * std::numbers::pi * v.showTime) + 0.25);
 }
 
 static void placeFinalPicture(const FrameValues& v) {
@@ -286,7 +258,9 @@ static void placeFinalPicture(const FrameValues& v) {
     glScalef(1.0f + v.frameZoom, 1.0f + v.frameZoom, 1.0f);
 }
 
-static void drawFinalPass(const FrameValues& v) {
+// The colour pass of `from` into the window, with its echo added by the
+// pass itself (video.fs).
+static void drawFinalPass(const RenderTarget* from, float echo, const FrameValues& v) {
     constexpr double pi = std::numbers::pi;
     double t = v.showTime, s = v.colourShift, s2 = s * s;
 
@@ -298,7 +272,7 @@ static void drawFinalPass(const FrameValues& v) {
     glUseProgramObjectARB(videoProgram);
     setSampler(videoProgram, "texture", 0);
     setUniform(videoProgram, "saturation", static_cast<float>(std::clamp(1.5 * v.pulse - 0.25, 0.0, 1.0)));
-    setUniform(videoProgram, "echo", echoStrength(v));
+    setUniform(videoProgram, "echo", echo);
     setUniform(videoProgram, "t", static_cast<float>(2.0 * t * s2));
     setUniform(videoProgram, "rt", static_cast<float>((4.0 * t + pi / 8.0) * s));
     setUniform(videoProgram, "gt", static_cast<float>((4.0 * t + 0.325 * pi) * s));
@@ -308,7 +282,7 @@ static void drawFinalPass(const FrameValues& v) {
                static_cast<float>((std::sin(4.5 * t + pi / 4.0) + 0.5 * std::sin(8.2 * pi * t)) * 0.0065 * s2));
     setUniform(videoProgram, "bo",
                static_cast<float>((std::sin(3.2 * t + pi / 2.0) + 0.5 * std::sin(9.3 * pi * t)) * 0.0055 * s2));
-    bindTextureUnit(compositeTarget->colorTexture, 0, GL_TEXTURE_2D, targetSampling);
+    bindTextureUnit(from->colorTexture, 0, GL_TEXTURE_2D, targetSampling);
     placeFinalPicture(v);
     drawFullscreenQuad();
     glUseProgramObjectARB(0);
@@ -316,87 +290,110 @@ static void drawFinalPass(const FrameValues& v) {
     popMatrices();
 }
 
-// ---- the benchmark floor ------------------------------------------------------
-// With benchFloor set the frame goes through the same targets at the same
-// sizes as below, but pass for pass as the chain drew it before its merges
-// (twenty zoom copies, the composition's two draws and the echo, each its
-// own draw, where the chain now draws one), so the floor draws more passes
-// than the chain and tables from before and after the merges compare. Each
-// is one bare quad that reads one texel per pixel (the catalogue's programs
-// are then one-fetch stand-ins, the other passes fixed-function), without
-// clears or state brackets: the floor the whole-show benchmark sets the
-// chain against. Null `into` draws into the window.
-static void drawBareQuad(RenderTarget* into, const RenderTarget* from, ShaderProgram program, bool add,
-                         float scale) {
-    if (into) pushRenderTarget(into);
-    glBindTexture(GL_TEXTURE_2D, from->colorTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glUseProgramObjectARB(program);
-    if (add)
-        glEnable(GL_BLEND);
-    else
-        glDisable(GL_BLEND);
-    glLoadIdentity();
-    glScalef(scale, scale, 1.0f);
-    drawFullscreenQuad();
-    restAtNearest();
-    if (into) popRenderTarget();
+// ---- the plan -------------------------------------------------------------------------
+
+static PostPass& addPass(PostPlan* plan, PostPassKind kind, RenderTarget* into, const ShaderProgram* program,
+                         std::initializer_list<PostTerm> terms) {
+    if (plan->count == maxPostPasses) fatalError("the post-processing plan is full");
+    PostPass& p = plan->passes[std::min(plan->count++, maxPostPasses - 1)];
+    p = PostPass{kind, into, program, false, 0.0f, {}, 0};
+    for (const PostTerm& t : terms)
+        if (p.termCount < maxPostTerms) p.terms[p.termCount++] = t;
+    return p;
 }
 
-static void postProcessFloorFrame(const FrameValues& v) {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    beginOverlay(0);
-    disableTextureUnits();
-    glActiveTextureARB(GL_TEXTURE0_ARB);
-    glEnable(GL_TEXTURE_2D);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glBlendFunc(GL_ONE, GL_ONE);
-    if (v.distortPower > 0.0f) {
-        drawBareQuad(distortTarget, mainTarget, distort1Program, false, 1.0f);
-        drawBareQuad(mainTarget, distortTarget, 0, false, 1.0f);
-    }
-    drawBareQuad(glowTarget, mainTarget, 0, false, 1.0f);
-    drawBareQuad(glowScratchTarget, glowTarget, blurProgram, false, 1.0f);
-    drawBareQuad(glowTarget, glowScratchTarget, blurProgram, false, 1.0f);
-    if (v.zoomAmount > 0.0f) {
-        drawBareQuad(zoomTarget, mainTarget, 0, false, 1.0f);
-        if (v.zoomAmount <= 1.0f) drawBareQuad(zoomTarget, compositeTarget, 0, true, 1.0f);
-        drawBareQuad(zoomScratchTarget, zoomTarget, blurProgram, false, 1.0f);
-        drawBareQuad(zoomTarget, zoomScratchTarget, blurProgram, false, 1.0f);
-    }
-    drawBareQuad(compositeTarget, mainTarget, 0, false, 1.0f);
-    drawBareQuad(compositeTarget, glowTarget, 0, true, 1.0f);
-    if (v.zoomAmount > 0.0f) {
-        pushRenderTarget(compositeTarget);
-        for (int i = 0; i < zoomCopies; ++i) drawBareQuad(nullptr, zoomTarget, 0, true, 1.0f + 0.05f * i);
-        popRenderTarget();
-    }
-    drawBareQuad(nullptr, compositeTarget, videoProgram, false, 1.0f);
-    drawBareQuad(nullptr, compositeTarget, 0, true, 1.0f);
-    glUseProgramObjectARB(0);
+// `source` blurred in place through `scratch`.
+static void planBlur(PostPlan* plan, RenderTarget* source, RenderTarget* scratch) {
+    addPass(plan, POST_BLUR_ACROSS, scratch, &blurProgram, {{source, 1.0f}});
+    addPass(plan, POST_BLUR_DOWN, source, &blurProgram, {{scratch, 1.0f}});
 }
+
+// The echo: an additive copy of the composite, pulsing eight times per
+// pattern.
+static float echoStrength(const FrameValues& v) {
+    return static_cast<float>(0.25 * std::cos(8.0 * std::numbers::pi * v.showTime) + 0.25);
+}
+
+void planPostProcess(const FrameValues& v, PostPlan* plan) {
+    plan->values = v;
+    plan->count = 0;
+    const float e = v.brightness, d = v.zoomAmount;
+    // Distortion: mainTarget through distort1, copied back.
+    if (v.distortPower > 0.0f) {
+        addPass(plan, POST_DISTORT, distortTarget, &distort1Program, {{mainTarget, 1.0f}}).amount = v.distortPower;
+        addPass(plan, POST_COPY, mainTarget, nullptr, {{distortTarget, 1.0f}});
+    }
+    // Glow: the main picture at half size, blurred.
+    addPass(plan, POST_COPY, glowTarget, nullptr, {{mainTarget, e}});
+    planBlur(plan, glowTarget, glowScratchTarget);
+    // The zoom source: the main picture (full strength only in the sections
+    // that ask for it) plus, when d <= 1, this frame's background scene;
+    // blurred.
+    if (d > 0.0f) {
+        const double t = v.showTime;
+        const bool strong = t < 4.4375 || (t >= 10.0 && t < 14.0) || (t > 14.5 && t < 21.0);
+        const float k = strong ? d * e : 0.1f * d * e;
+        if (d <= 1.0f)
+            addPass(plan, POST_MIX, zoomTarget, &composeProgram, {{mainTarget, k}, {compositeTarget, d * e}});
+        else
+            addPass(plan, POST_COPY, zoomTarget, nullptr, {{mainTarget, k}});
+        planBlur(plan, zoomTarget, zoomScratchTarget);
+    }
+    // Composition: main and glow, then the twenty zoom copies, weights
+    // falling from 0.5 E q.
+    addPass(plan, POST_COMPOSE, compositeTarget, &composeProgram, {{mainTarget, e}, {glowTarget, e}});
+    if (d > 0.0f) {
+        const float q = d > 1.0f ? d - 1.0f : d;
+        addPass(plan, POST_ZOOM, compositeTarget, &zoomProgram, {{zoomTarget, 0.5f * e * q, zoomCopies, 0.05f}})
+            .adds = true;
+    }
+    // The final pass into the window, and its echo.
+    addPass(plan, POST_FINAL, nullptr, &videoProgram, {{compositeTarget, 1.0f}, {compositeTarget, echoStrength(v)}});
+}
+
+// ---- drawing the plan -------------------------------------------------------------------
+
+static void drawPostPass(const PostPass& p, const FrameValues& v) {
+    const PostTerm& a = p.terms[0];
+    const PostTerm& b = p.terms[p.termCount > 1 ? 1 : 0];
+    switch (p.kind) {
+        case POST_DISTORT: drawDistortion(a.from, p.amount); break;
+        case POST_COPY: drawTargetOverlay(a.from, a.weight, 0); break;
+        case POST_BLUR_ACROSS:
+            pushMatrices();
+            drawBlurAcross(a.from, p.into, 0.0f, 1.0f);
+            popMatrices();
+            break;
+        case POST_BLUR_DOWN:
+            pushMatrices();
+            drawBlurDown(a.from, p.into, 0.0f, 1.0f);
+            popMatrices();
+            break;
+        case POST_COMPOSE:
+            resetFrameState(&defaultClearColor);
+            drawPictureAndAdded(a.from, a.weight, b.from, b.weight);
+            break;
+        case POST_MIX: drawPictureAndAdded(a.from, a.weight, b.from, b.weight); break;
+        case POST_ZOOM: drawZoomCopies(a.from, a.weight); break;
+        case POST_FINAL: drawFinalPass(a.from, b.weight, v); break;
+    }
+}
+
+void drawPostPlan(const PostPlan& plan) {
+    for (int k = 0; k < plan.count; ++k) {
+        const PostPass& p = plan.passes[k];
+        const bool first = k == 0 || plan.passes[k - 1].into != p.into;
+        const bool last = k + 1 == plan.count || plan.passes[k + 1].into != p.into;
+        if (first && p.into) pushRenderTarget(p.into);
+        drawPostPass(p, plan.values);
+        if (last && p.into) popRenderTarget();
+    }
+}
+
+void (*postPlanDrawer)(const PostPlan& plan) = drawPostPlan;
 
 void postProcessFrame(const FrameValues& values) {
-    if (benchBareFloor()) {
-        postProcessFloorFrame(values);
-        return;
-    }
-    if (values.distortPower > 0.0f) distortMainTarget(values.distortPower);
-
-    pushRenderTarget(glowTarget);
-    drawTargetOverlay(mainTarget, values.brightness, 0);
-    popRenderTarget();
-    blurTarget(glowTarget, glowScratchTarget, 0.0f, 1.0f);
-
-    if (values.zoomAmount > 0.0f) buildZoomSource(values.showTime, values.zoomAmount, values.brightness);
-
-    compose(values);
-    drawFinalPass(values);
+    PostPlan plan;
+    planPostProcess(values, &plan);
+    postPlanDrawer(plan);
 }

@@ -53,6 +53,53 @@ void resizePostProcessTargets(int width, int height);
 extern bool blurUsesHalfLevel;
 void blurTarget(RenderTarget* source, RenderTarget* scratch, float bias, float scale);
 
+// ---- the chain's passes ---------------------------------------------------------
+// One frame's chain is planned as a list of passes, each drawn into one
+// target from the pictures it reads (its terms), and then drawn: by the
+// chain's own programs, or by a stand-in that draws the same list its own
+// way (the benchmark's floor, show/bench_floor.h, draws each term as one
+// bare quad). A pass added or changed here is drawn by both.
+enum PostPassKind {
+    POST_DISTORT,      // distort1 of term 0 with power `amount`
+    POST_COPY,         // term 0 times its weight, over the whole target
+    POST_BLUR_ACROSS,  // the blur's first half: term 0 into the half-size level of the target
+    POST_BLUR_DOWN,    // its second half: the half-size level of term 0 back into the target
+    POST_MIX,          // terms 0 and 1, each times its weight, in one draw over the whole target
+    POST_COMPOSE,      // the target cleared, then terms 0 and 1 as POST_MIX
+    POST_ZOOM,         // term 0's copies added, each larger and fainter (zoom.fs)
+    POST_FINAL,        // the colour pass of term 0 into the window, placed, its echo (term 1) added
+};
+struct PostTerm {
+    const RenderTarget* from;
+    float weight;
+    int copies = 1;         // drawn this many times, copy i scaled 1 + i * copyStep about the centre
+    float copyStep = 0.0f;
+};
+constexpr int maxPostTerms = 2;
+struct PostPass {
+    PostPassKind kind;
+    RenderTarget* into;            // null: the window
+    const ShaderProgram* program;  // the program drawing it; null for a fixed-function draw
+    bool adds;                     // added to what the target holds, rather than replacing it
+    float amount;                  // POST_DISTORT: the power B
+    PostTerm terms[maxPostTerms];
+    int termCount;
+};
+constexpr int maxPostPasses = 12;
+struct PostPlan {
+    FrameValues values;
+    PostPass passes[maxPostPasses];
+    int count;
+};
+// The passes of one frame, in drawing order.
+void planPostProcess(const FrameValues& values, PostPlan* plan);
+// The chain's drawing of a plan. Consecutive passes into one target are
+// drawn within one push of it.
+void drawPostPlan(const PostPlan& plan);
+// What postProcessFrame draws a plan with: drawPostPlan, unless a stand-in
+// has taken its place.
+extern void (*postPlanDrawer)(const PostPlan& plan);
+
 // Precondition: the stack holds only the window and mainTarget holds the
 // frame (compositeTarget its background when 0 < d <= 1). Afterwards the
 // window's back buffer holds the finished picture and the stack holds only

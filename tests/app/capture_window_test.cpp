@@ -50,12 +50,12 @@ TEST(CaptureWindow, SpaceHoldsTheCaptureSeekingDoesNothingAndTheOverlayStaysOutO
     fs::current_path(folder);
     captureMode = 1;
     captureWindowWatched = true;
-    captureFrameCounter = 0;
-    captureFirstFrame = firstFrame;
-    captureEndFrame = firstFrame + frameCount;
+    captureSession.frameCounter = 0;
+    captureSession.firstFrame = firstFrame;
+    captureSession.endFrame = firstFrame + frameCount;
     press(KEY_F1);
     ASSERT_TRUE(timeOverlayShown);
-    while (captureFrameCounter < firstFrame + 2) runCaptureTurn();
+    while (captureSession.frameCounter < firstFrame + 2) runCaptureTurn();
     ASSERT_EQ(frameFiles(folder).size(), 2u);
 
     press(KEY_SPACE);
@@ -66,13 +66,13 @@ TEST(CaptureWindow, SpaceHoldsTheCaptureSeekingDoesNothingAndTheOverlayStaysOutO
         for (int turn = 0; turn < 3; ++turn) runCaptureTurn();
     }
     EXPECT_TRUE(timeOverlayShown);
-    EXPECT_EQ(captureFrameCounter, firstFrame + 2) << "a frame ran while paused";
+    EXPECT_EQ(captureSession.frameCounter, firstFrame + 2) << "a frame ran while paused";
     EXPECT_EQ(previousPatternTime, heldTime);
     EXPECT_EQ(frameFiles(folder).size(), 2u) << "a file was written while paused";
 
     press(KEY_PAUSE);
     EXPECT_FALSE(capturePaused);
-    while (!captureRangeEnded) runCaptureTurn();
+    while (!captureSession.rangeEnded) runCaptureTurn();
     stopMusic();
     fs::current_path(home);
     quitRequests = 0;

@@ -4,15 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/settings_dialog.h"
 #include "core/run_state.h"
 #include "program_run.h"
+#include "show/bench_floor.h"
 #include "test_support.h"
 
 namespace {
@@ -151,27 +154,31 @@ TEST(CommandLine, VideoStoryboardAndBenchmarkOptionsBelongToTheirModes) {
         {{"dw", "--video", "show.mp4", "--crf", "0", "--no-audio"}, nullptr},
         {{"dw", "--video", "show.mp4", "--crf", "51"}, nullptr},
         {{"--storyboard", "board.png", "--size", "1280x720", "--quiet"}, nullptr},
-        {{"--video", "show.mp4"}, "--video, --crf and --no-audio are for capture"},
-        {{"dw", "--crf", "18"}, "--crf and --no-audio go with --video"},
-        {{"dw", "--no-audio"}, "--crf and --no-audio go with --video"},
+        {{"--video", "show.mp4"}, "--video is for a video (qiv dw --video), not for the live show"},
+        {{"dw", "--crf", "18"}, "--crf is for a video (qiv dw --video), not for a capture to frame files"},
+        {{"dw", "--no-audio"}, "--no-audio is for a video"},
         {{"dw", "--video", "show.mp4", "--crf", "52"}, "--crf needs a quality from 0 (lossless) to 51"},
         {{"dw", "--video", "show.mp4", "--crf", "-1"}, "--crf needs a quality"},
-        {{"dw", "--video", "show.mp4", "--discard"}, "--discard writes nothing"},
+        {{"dw", "--video", "show.mp4", "--discard"},
+         "--discard is for a capture to frame files (qiv dw) or a capture of listed frames (qiv dw --frames), not for "
+         "a video"},
         {{"dw", "--video"}, "--video needs a file name"},
         {{"dw", "--video", ""}, "--video needs a file name"},
         {{"--storyboard"}, "--storyboard needs a file name"},
         {{"--storyboard", "board.jpg"}, "--storyboard needs a file name ending in .png (it writes a PNG picture)"},
         {{"--storyboard", ".png"}, "--storyboard needs a file name ending in .png"},
         {{"--storyboard", "BOARD.PNG"}, nullptr},
-        {{"dw", "--storyboard", "board.png"}, "give it without dw"},
-        {{"--storyboard", "board.png", "--from", "3"}, "--storyboard shows the whole show"},
-        {{"--storyboard", "board.png", "--at", "3"}, "--storyboard shows the whole show"},
+        {{"dw", "--storyboard", "board.png"}, "--storyboard is for a storyboard (qiv --storyboard), not for a capture"},
+        {{"--storyboard", "board.png", "--from", "3"},
+         "--from is for a capture to frame files (qiv dw) or a video (qiv dw --video), not for a storyboard"},
+        {{"--storyboard", "board.png", "--at", "3"}, "--at is for the live show, not for a storyboard"},
         {{"dw", "--bench-floor", "alternate", "--frame-log", "f.log"}, nullptr},
         {{"dw", "--bench-floor", "all"}, nullptr},
         {{"dw", "--bench-floor", "flat-relief"}, nullptr},
-        {{"--run", "--bench-floor", "all"}, "--bench-floor and --frame-log are for capture"},
-        {{"--frame-log", "f.log"}, "--bench-floor and --frame-log are for capture"},
-        {{"--storyboard", "board.png", "--bench-floor", "alternate"}, "are for capture"},
+        {{"--run", "--bench-floor", "all"}, "--bench-floor is for a capture (qiv dw), not for the live show"},
+        {{"--frame-log", "f.log"}, "--frame-log is for a capture (qiv dw)"},
+        {{"--storyboard", "board.png", "--bench-floor", "alternate"},
+         "is for a capture (qiv dw), not for a storyboard"},
         {{"dw", "--bench-floor", "1"}, "--bench-floor needs all, alternate or flat-relief"},
         {{"dw", "--bench-floor", ""}, "--bench-floor needs all, alternate or flat-relief"},
         {{"dw", "--frame-log", ""}, "--frame-log needs a file name"},
@@ -195,6 +202,51 @@ TEST(CommandLine, VideoStoryboardAndBenchmarkOptionsBelongToTheirModes) {
     EXPECT_EQ(parse({"dw"}).line.benchFloor, BENCH_FLOOR_NONE);
 }
 
+// Every option of the table, in a command line of every kind of run: taken
+// where its runs say, refused elsewhere with a reason naming the option, its
+// runs and the run made. The options that make a run (dw, --frames,
+// --video, --storyboard) are those of the run's own command line.
+TEST(CommandLine, EachOptionBelongsToTheRunsTheTableNames) {
+    struct Run {
+        RunKind kind;
+        std::vector<std::string> args;
+    } runs[] = {
+        {RUN_LIVE, {}},
+        {RUN_FRAMES, {"dw"}},
+        {RUN_LISTED, {"dw", "--frames", "7"}},
+        {RUN_VIDEO, {"dw", "--video", "show.mp4"}},
+        {RUN_STORYBOARD, {"--storyboard", "board.png"}},
+    };
+    const std::vector<std::pair<std::string, std::string>> values = {
+        {"--size", "640x360"},    {"--mode", "0"},     {"--aspect", "4:3"},       {"--at", "1"},
+        {"--scale", "0.5"},       {"--from", "1"},     {"--to", "2"},             {"--crf", "18"},
+        {"--bench-floor", "all"}, {"--frame-log", "f"}, {"--scale-log", "s"},     {"--soak-log", "k"},
+    };
+    for (const CommandLineOption& o : commandLineOptions) {
+        const std::string name = o.name;
+        if (name == "dw" || name == "--frames" || name == "--video" || name == "--storyboard") continue;
+        std::vector<std::string> option = {name};
+        if (o.value) {
+            auto v = std::find_if(values.begin(), values.end(), [&](const auto& e) { return e.first == name; });
+            ASSERT_NE(v, values.end()) << "a value for " << name;
+            option.push_back(v->second);
+        }
+        for (const Run& r : runs) {
+            std::vector<std::string> args = r.args;
+            args.insert(args.end(), option.begin(), option.end());
+            Parsed p = parse(args);
+            ASSERT_EQ(runKindOf(p.line), r.kind) << joined(args);
+            if (o.runs & r.kind) {
+                EXPECT_TRUE(p.ok) << joined(args) << p.error;
+            } else {
+                EXPECT_FALSE(p.ok) << joined(args);
+                EXPECT_EQ(p.error, "qiv: " + name + " is for " + runsNamed(o.runs) + ", not for " + runsNamed(r.kind))
+                    << joined(args);
+            }
+        }
+    }
+}
+
 TEST(CommandLine, FrameListIsACaptureOfItsOwn) {
     std::string sixtyFive;
     for (int k = 0; k < 65; ++k) sixtyFive += (k ? "," : "") + std::to_string(k);
@@ -204,9 +256,10 @@ TEST(CommandLine, FrameListIsACaptureOfItsOwn) {
     } cases[] = {
         {{"dw", "--frames", "3005,110,1200"}, nullptr},
         {{"dw", "--frames", "7", "--discard", "--aspect", "4:3"}, nullptr},
-        {{"--frames", "7"}, "--frames is for capture"},
-        {{"dw", "--frames", "7", "--from", "3"}, "--from, --to and --video do not go with it"},
-        {{"dw", "--frames", "7", "--video", "show.mp4"}, "--from, --to and --video do not go with it"},
+        {{"--frames", "7"}, "--frames is for a capture of listed frames (qiv dw --frames), not for the live show"},
+        {{"dw", "--frames", "7", "--from", "3"}, "--from is for a capture to frame files (qiv dw) or a video"},
+        {{"dw", "--frames", "7", "--video", "show.mp4"},
+         "--frames is for a capture of listed frames (qiv dw --frames), not for a video"},
         {{"dw", "--frames"}, "--frames needs at most 64 frame numbers"},
         // A bad entry is named.
         {{"dw", "--frames", ""}, "--frames needs at most 64 frame numbers, for example 110,1200,3005: entry 1 is empty"},

@@ -155,7 +155,7 @@ TEST(LivePicture, AScaledFrameLeavesTheWindowAsItFoundIt) {
     }
     for (int n = 0; n < 2; ++n) {
         prepareLiveFrame();
-        EXPECT_EQ(screenWidth, W / 2);
+        EXPECT_EQ(frameSizes.render.width, W / 2);
         runShowFrame();
         finishLiveFrame();
         drawTimeOverlay();

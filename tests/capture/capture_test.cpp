@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/bmp_file.h"
 #include "capture/capture.h"
 #include "core/settings.h"
 #include "gl/gl_api.h"
@@ -43,7 +44,7 @@ protected:
         std::filesystem::create_directories(folder);
         previous = std::filesystem::current_path();
         std::filesystem::current_path(folder);
-        captureFileCounter = 0;
+        captureSession.fileCounter = 0;
     }
     void TearDown() override {
         std::filesystem::current_path(previous);
@@ -132,7 +133,7 @@ TEST_F(Capture, WritesNumberedBottomUpBgrFilesWithLetterboxBars) {
 
     ASSERT_TRUE(std::filesystem::exists("vrx00000.bmp"));
     ASSERT_TRUE(std::filesystem::exists("vrx00001.bmp"));
-    EXPECT_EQ(captureFileCounter, 2);
+    EXPECT_EQ(captureSession.fileCounter, 2);
     std::vector<unsigned char> file = readFile("vrx00000.bmp");
     const int row = 4100;
     ASSERT_EQ(file.size(), 54u + row * height);

@@ -7,11 +7,13 @@
 
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "capture/capture_lock.h"
 #include "gl/gl_api.h"
 #include "gl/render_target.h"
 #include "test_support.h"
@@ -66,6 +68,7 @@ TEST(Screenshot, SavesTheWindowsPictureAndNeverOverwritesOne) {
     char first[160], second[160];
     bool savedFirst = saveScreenshot(1.5f, 320, w, h, first, sizeof first);
     bool savedSecond = saveScreenshot(1.5f, 320, w, h, second, sizeof second);
+    releaseCaptureClaim();  // as at the end of a run: the output folder is let go
     fs::current_path(home);
 
     EXPECT_TRUE(savedFirst);
@@ -84,6 +87,12 @@ TEST(Screenshot, SavesTheWindowsPictureAndNeverOverwritesOne) {
         EXPECT_EQ(std::vector<int>(at(w / 2, h / 2), at(w / 2, h / 2) + 3), (std::vector<int>{0, 0, 128}));
         stbi_image_free(png);
     }
+    // Each was written under the run's temporary name and renamed when
+    // whole: nothing else is left beside them.
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"qiv-t1.500-f00320-2.png", "qiv-t1.500-f00320.png"}));
     EXPECT_EQ(glInteger(GL_FRAMEBUFFER_BINDING_EXT), 0) << "the window target stays bound";
     fs::remove_all(folder);
 }
@@ -107,6 +116,7 @@ TEST(Screenshot, LeavesTheFramebufferAndThePackAlignmentAsTheyWere) {
     fs::current_path(folder);
     char message[160];
     EXPECT_TRUE(saveScreenshot(2.0f, 100, 64, 32, message, sizeof message)) << message;
+    releaseCaptureClaim();
     fs::current_path(home);
     EXPECT_EQ(glInteger(GL_FRAMEBUFFER_BINDING_EXT), static_cast<int>(hidden->framebuffer));
     EXPECT_EQ(glInteger(GL_PACK_ALIGNMENT), 8);

@@ -20,6 +20,7 @@
 
 #include <stb/stb_image.h>
 
+#include "capture/bmp_file.h"
 #include "capture/capture.h"
 #include "capture/capture_lock.h"
 #include "program_run.h"

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "../resources/texture_fixture.h"
-#include "core/run_state.h"
 #include "core/settings.h"
 #include "picture_compare.h"
 #include "render/camera.h"
@@ -144,83 +143,140 @@ TEST(ParticleReach, FittedCornersKeepTheWholeQuadsTextureMap) {
 
 // ---- on screen ---------------------------------------------------------------------
 
-struct FittedParticles : testing::Test {
-    void SetUp() override {
-        ASSERT_TRUE(openTestGl());
-        captureMessages();
-    }
-    void TearDown() override { benchFloor = false; }
-};
-
 RgbPicture readScreen() {
     RgbPicture p;
-    p.width = screenWidth;
-    p.height = screenHeight;
+    p.width = frameSizes.render.width;
+    p.height = frameSizes.render.height;
     p.pixels.resize(static_cast<std::size_t>(p.width) * p.height * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, p.width, p.height, GL_RGB, GL_UNSIGNED_BYTE, p.pixels.data());
     return p;
 }
 
-TEST_F(FittedParticles, DrawTheSamePictureAsWholeQuadsOnFewerPixels) {
-    // A soft glow, black at its border, and four hundred dim to bright
-    // particles at depths whose quads read levels 0 to 5 of it.
+// Four hundred dim to bright particles at depths whose quads read levels 0
+// to 5 of a 64 x 64 texture, drawn with and without PF_FIT_REACH: the
+// pictures and how many pixels each drawing covered (occlusion queries).
+struct FittedParticles : testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(openTestGl());
+        captureMessages();
+        for (int i = 0; i < 400; ++i) {
+            const float z = -2.0f - static_cast<float>(i % 20);
+            const float spread = -z / 3.0f;  // keeps the particle in view at any depth
+            positions.insert(positions.end(), {(0.11f * static_cast<float>(i % 23) - 1.2f) * spread,
+                                               (0.08f * static_cast<float>(i % 17) - 0.6f) * spread, z});
+            const float c = 0.004f * static_cast<float>(1 + (i * 7) % 60);
+            colours.insert(colours.end(), {c, 0.5f * c, 0.25f * c, 1.0f});
+            sizes.push_back(0.2f + 0.05f * static_cast<float>(i % 9));
+        }
+        camera = defaultCamera(0.0f);
+        camera.target[2] = -1.0f;
+        genQueries = reinterpret_cast<PFNGLGENQUERIESPROC>(SDL_GL_GetProcAddress("glGenQueries"));
+        deleteQueries = reinterpret_cast<PFNGLDELETEQUERIESPROC>(SDL_GL_GetProcAddress("glDeleteQueries"));
+        beginQuery = reinterpret_cast<PFNGLBEGINQUERYPROC>(SDL_GL_GetProcAddress("glBeginQuery"));
+        endQuery = reinterpret_cast<PFNGLENDQUERYPROC>(SDL_GL_GetProcAddress("glEndQuery"));
+        queryResult = reinterpret_cast<PFNGLGETQUERYOBJECTUIVPROC>(SDL_GL_GetProcAddress("glGetQueryObjectuiv"));
+        ASSERT_TRUE(genQueries && deleteQueries && beginQuery && endQuery && queryResult);
+    }
+
+    struct Drawn {
+        RgbPicture picture;
+        GLuint samples;
+    };
+    Drawn draw(const Texture* texture, ParticleFlags fit, RenderFlags renderFlags, float colourScale = 1.0f) {
+        GLuint query = 0;
+        genQueries(1, &query);
+        resetFrameState(&defaultClearColor);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        applyCamera(camera);
+        beginQuery(GL_SAMPLES_PASSED, query);
+        drawParticles(texture, positions.data(), nullptr, nullptr, sizes.data(), colours.data(), 400, camera, 1.0f,
+                      colourScale, PF_KEEP_BEHIND | fit, renderFlags);
+        endQuery(GL_SAMPLES_PASSED);
+        Drawn d = {readScreen(), 0};
+        queryResult(query, GL_QUERY_RESULT, &d.samples);
+        deleteQueries(1, &query);
+        return d;
+    }
+    static int litPixels(const RgbPicture& p) {
+        int lit = 0;
+        for (std::size_t i = 0; i < p.pixels.size(); i += 3) lit += p.pixels[i] > 0;
+        return lit;
+    }
+
+    std::vector<float> positions, colours, sizes;
+    Camera camera;
+    PFNGLGENQUERIESPROC genQueries = nullptr;
+    PFNGLDELETEQUERIESPROC deleteQueries = nullptr;
+    PFNGLBEGINQUERYPROC beginQuery = nullptr;
+    PFNGLENDQUERYPROC endQuery = nullptr;
+    PFNGLGETQUERYOBJECTUIVPROC queryResult = nullptr;
+};
+
+// A soft glow, black at its border.
+Texture* glowTexture() {
     const std::string path = writeTestJpeg("glow.jpg", 64, 64, [](int x, int y) {
         const double dx = (x + 0.5) / 32.0 - 1.0, dy = (y + 0.5) / 32.0 - 1.0, r = std::sqrt(dx * dx + dy * dy);
         const double g = r < 0.9 ? std::exp(-6.0 * r * r) * (1.0 - r / 0.9) : 0.0;
         const unsigned char v = static_cast<unsigned char>(255.0 * g + 0.5);
         return std::vector<unsigned char>{v, v, v};
     });
-    Texture* glow = createTexture(path.c_str(), nullptr, 0);
-    ASSERT_NE(glow, nullptr);
-    std::vector<float> positions, colours, sizes;
-    for (int i = 0; i < 400; ++i) {
-        const float z = -2.0f - static_cast<float>(i % 20);
-        const float spread = -z / 3.0f;  // keeps the particle in view at any depth
-        positions.insert(positions.end(), {(0.11f * static_cast<float>(i % 23) - 1.2f) * spread,
-                                           (0.08f * static_cast<float>(i % 17) - 0.6f) * spread, z});
-        const float c = 0.004f * static_cast<float>(1 + (i * 7) % 60);
-        colours.insert(colours.end(), {c, 0.5f * c, 0.25f * c, 1.0f});
-        sizes.push_back(0.2f + 0.05f * static_cast<float>(i % 9));
-    }
-    Camera camera = defaultCamera(0.0f);
-    camera.target[2] = -1.0f;
-    // Occlusion queries count the pixels each drawing covers.
-    auto genQueries = reinterpret_cast<PFNGLGENQUERIESPROC>(SDL_GL_GetProcAddress("glGenQueries"));
-    auto deleteQueries = reinterpret_cast<PFNGLDELETEQUERIESPROC>(SDL_GL_GetProcAddress("glDeleteQueries"));
-    auto beginQuery = reinterpret_cast<PFNGLBEGINQUERYPROC>(SDL_GL_GetProcAddress("glBeginQuery"));
-    auto endQuery = reinterpret_cast<PFNGLENDQUERYPROC>(SDL_GL_GetProcAddress("glEndQuery"));
-    auto queryResult = reinterpret_cast<PFNGLGETQUERYOBJECTUIVPROC>(SDL_GL_GetProcAddress("glGetQueryObjectuiv"));
-    ASSERT_TRUE(genQueries && deleteQueries && beginQuery && endQuery && queryResult);
-    GLuint query = 0;
-    genQueries(1, &query);
-    auto draw = [&](bool whole, GLuint* samples) {
-        benchFloor = whole;  // the bare floor draws whole quads
-        resetFrameState(&defaultClearColor);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        applyCamera(camera);
-        beginQuery(GL_SAMPLES_PASSED, query);
-        drawParticles(glow, positions.data(), nullptr, nullptr, sizes.data(), colours.data(), 400, camera, 1.0f, 1.0f,
-                      PF_KEEP_BEHIND, RF_BLEND_ADD | RF_NO_DEPTH_WRITE);
-        endQuery(GL_SAMPLES_PASSED);
-        queryResult(query, GL_QUERY_RESULT, samples);
-        benchFloor = false;
-        return readScreen();
-    };
-    GLuint fittedSamples = 0, wholeSamples = 0;
-    RgbPicture fitted = draw(false, &fittedSamples);
-    RgbPicture whole = draw(true, &wholeSamples);
-    deleteQueries(1, &query);
+    return createTexture(path.c_str(), nullptr, 0);
+}
 
-    PictureDifference d = comparePictures(whole, fitted);
-    int litPixels = 0;
-    for (std::size_t i = 0; i < whole.pixels.size(); i += 3) litPixels += whole.pixels[i] > 0;
-    EXPECT_GT(litPixels, 5000) << "the particles show";
+TEST_F(FittedParticles, DrawTheSamePictureAsWholeQuadsOnFewerPixels) {
+    Texture* glow = glowTexture();
+    ASSERT_NE(glow, nullptr);
+    const Drawn fitted = draw(glow, PF_FIT_REACH, RF_BLEND_ADD | RF_NO_DEPTH_WRITE);
+    const Drawn whole = draw(glow, 0, RF_BLEND_ADD | RF_NO_DEPTH_WRITE);
+
+    PictureDifference d = comparePictures(whole.picture, fitted.picture);
+    EXPECT_GT(litPixels(whole.picture), 5000) << "the particles show";
     // Rounding of the fitted corners may move a pixel by a level; nothing more.
     EXPECT_LE(d.largest, 1) << describePictureDifference(d);
-    EXPECT_LT(static_cast<double>(fittedSamples), 0.8 * wholeSamples)
-        << fittedSamples << " of " << wholeSamples << " pixels drawn";
+    EXPECT_LT(static_cast<double>(fitted.samples), 0.8 * whole.samples)
+        << fitted.samples << " of " << whole.samples << " pixels drawn";
+    EXPECT_TRUE(capturedMessages().empty());
+}
+
+// Where a fitted quad would draw another picture, PF_FIT_REACH draws the
+// whole quads: the very pixels, every one of them covered.
+TEST_F(FittedParticles, AreRefusedWhereTheyWouldDrawAnotherPicture) {
+    // Bright texels on a thin ring near the rim: at level 0 they reach far
+    // out, in the coarser levels a far particle reads they are averaged
+    // down below what a dim particle lets show. Sampled without mip levels
+    // (RF_NO_MIPMAP), level 0 is read at every distance, and fitted quads
+    // would miss some of the ring (by up to 3 levels here).
+    const std::string ringPath = writeTestJpeg("rim.jpg", 64, 64, [](int x, int y) {
+        const double dx = (x + 0.5) / 32.0 - 1.0, dy = (y + 0.5) / 32.0 - 1.0, r = std::sqrt(dx * dx + dy * dy);
+        const unsigned char v = r > 0.8 && r < 0.86 ? 255 : 0;
+        return std::vector<unsigned char>{v, v, v};
+    });
+    Texture* rim = createTexture(ringPath.c_str(), nullptr, 0);
+    Texture* glow = glowTexture();
+    ASSERT_TRUE(rim && glow);
+    struct Case {
+        const Texture* texture;
+        RenderFlags flags;
+        float colourScale;
+        const char* what;
+    };
+    for (const Case& c : {
+             Case{rim, RF_BLEND_ADD | RF_NO_DEPTH_WRITE | RF_NO_MIPMAP, 0.1f,
+                  "a mip-mapped texture read without its levels"},
+             // Whole quads write depth over their black borders and hide
+             // particles drawn after them; fitted ones would not (up to 63
+             // levels apart here).
+             Case{glow, RF_BLEND_ADD, 1.0f, "depth written"},
+         }) {
+        const Drawn asked = draw(c.texture, PF_FIT_REACH, c.flags, c.colourScale);
+        const Drawn whole = draw(c.texture, 0, c.flags, c.colourScale);
+        PictureDifference d = comparePictures(whole.picture, asked.picture);
+        EXPECT_GT(litPixels(whole.picture), 2000) << c.what << ": the particles show";
+        EXPECT_EQ(d.largest, 0) << c.what << ": " << describePictureDifference(d);
+        EXPECT_EQ(asked.samples, whole.samples) << c.what << ": the whole quads were drawn";
+    }
     EXPECT_TRUE(capturedMessages().empty());
 }
 

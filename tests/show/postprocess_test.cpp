@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/run_state.h"
 #include "core/settings.h"
 #include "render/quads.h"
 #include "render/render_state.h"
+#include "show/bench_floor.h"
 #include "test_support.h"
 
 namespace {
@@ -522,13 +522,13 @@ TEST_F(PostProcessTest, ZoomSourceIsFullStrengthOnlyInItsWindows) {
 
 namespace {
 
-// The benchmark floor (--bench-floor): the same optional passes run, each
-// a bare quad through one-fetch stand-ins of the programs, so a flat main
+// The benchmark floor (--bench-floor): the chain's own passes, each term a
+// bare quad through one-fetch stand-ins of the programs, so a flat main
 // picture comes out unblurred and unfiltered: composite = main + glow (a
 // copy of main), window = composite + echo (a copy of the composite).
 TEST_F(PostProcessTest, BenchFloorTakesTheSamePassesAsBareOneFetchQuads) {
-    benchFloor = true;
-    buildShowPrograms();
+    startBenchFloor(BENCH_FLOOR_ALL);
+    useBenchFloor(true);
     const Pixels marker = solid(W, H, 1, 2, 3, 4);
     for (float distortPower : {0.0f, 0.5f}) {
         upload(mainTarget, solid(W, H, 60, 30, 10));
@@ -542,8 +542,8 @@ TEST_F(PostProcessTest, BenchFloorTakesTheSamePassesAsBareOneFetchQuads) {
         EXPECT_EQ(download(distortTarget) != marker, distortPower > 0.0f);
         EXPECT_EQ(download(zoomTarget), marker) << "no zoom pass without zoom";
     }
-    benchFloor = false;
-    buildShowPrograms();
+    useBenchFloor(false);
+    startBenchFloor(BENCH_FLOOR_NONE);
 }
 
 }  // namespace

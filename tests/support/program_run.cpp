@@ -16,8 +16,10 @@
 #include <sstream>
 #include <thread>
 
-const std::vector<std::string> headlessEnvironment = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
-                                                      "HOME=/tmp"};
+#include "headless.h"
+
+static std::string setting(const EnvironmentSetting& s) { return std::string(s.name) + "=" + s.value; }
+const std::vector<std::string> headlessEnvironment = {setting(headlessVideo), setting(headlessAudio), "HOME=/tmp"};
 const std::vector<std::string> unattendedOptions = {"--run", "--windowed", "--size", "640x360"};
 
 std::string freshTestFolder(const std::string& name) {

@@ -10,6 +10,7 @@
 #include "gl/extensions.h"
 #include "gl/gl_api.h"
 #include "gl/render_target.h"
+#include "headless.h"
 #include "show/content.h"
 #include "show/loading_bar.h"
 
@@ -31,7 +32,7 @@ std::string lastMessage() { return messages.empty() ? std::string() : messages.b
 
 bool openTestGl(int width, int height) {
     if (!testWindow) {
-        if (!getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv(headlessVideo.name, headlessVideo.value, 0);  // benchmarks too
         if (!initPlatformVideo()) return false;
         DisplayMode mode = {width, height, 32, 60, "test", false};
         GlRequest request = {24, 8, 16, 0, 0};
@@ -42,6 +43,7 @@ bool openTestGl(int width, int height) {
     }
     screenWidth = width;
     screenHeight = height;
+    frameSizes.window = PixelSize{width, height};
     loadingFinished = 1;
     loadFramebufferEntryPoints();
     loadShaderEntryPoints();

@@ -167,8 +167,7 @@ BlockOrder blockDrawOrder(const Camera& camera) {
     return order;
 }
 
-static void drawBlocks(float u, float glow, const Camera& camera) {
-    const GLint brimul = glGetUniformLocationARB(parallaxProgram, "brimul");
+void drawBlockGrid(float u, float glow, const Camera& camera, BlockDrawer drawBlock, void* user) {
     const BlockOrder order = blockDrawOrder(camera);
     glPushMatrix();
     for (int a : order.layers) {
@@ -180,9 +179,8 @@ static void drawBlocks(float u, float glow, const Camera& camera) {
             for (int c : order.columns) {
                 glPushMatrix();
                 const BlockLook look = blockLook(u, glow, a, b, c);
-                glUniform1fARB(brimul, look.brightness);
                 placeBlock(c, look.swell);
-                callMeshList(content.blockCube);
+                drawBlock(look, user);
                 glPopMatrix();
             }
             glPopMatrix();
@@ -190,6 +188,15 @@ static void drawBlocks(float u, float glow, const Camera& camera) {
         glPopMatrix();
     }
     glPopMatrix();
+}
+
+// Each block through the relief program, at its own brightness.
+static void drawBlocks(float u, float glow, const Camera& camera) {
+    GLint brimul = glGetUniformLocationARB(parallaxProgram, "brimul");
+    drawBlockGrid(u, glow, camera, [](const BlockLook& look, void* user) {
+        glUniform1fARB(*static_cast<const GLint*>(user), look.brightness);
+        callMeshList(content.blockCube);
+    }, &brimul);
 }
 
 // ---- the scene ------------------------------------------------------------------------

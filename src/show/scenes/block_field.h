@@ -42,3 +42,10 @@ BlockOrder blockDrawOrder(const Camera& camera);
 void placeBlockLayer(int a);
 void placeBlockRow(int b);
 void placeBlock(int c, float swell);
+
+// Every block at scene time u in drawing order (blockDrawOrder from the
+// camera), each drawn by `drawBlock` with its look under its own modelview
+// matrix (the layer's, row's and block's steps on the current one, which is
+// as before afterwards). GL.
+using BlockDrawer = void (*)(const BlockLook& look, void* user);
+void drawBlockGrid(float u, float glow, const Camera& camera, BlockDrawer drawBlock, void* user);

@@ -144,8 +144,8 @@ void drawOpeningScene(float tf, int pass) {
         }
         const SwarmSnapshot& snapshot = swarmHistorySlot(delayedCopySlot(i));
         drawParticles(content.flare2, snapshot.positions, nullptr, nullptr, snapshot.sizes, snapshot.colors,
-                      swarmParticleCount, camera, static_cast<float>(S), static_cast<float>(C), PF_KEEP_BEHIND,
-                      RF_BLEND_ADD | RF_NO_DEPTH_WRITE);
+                      swarmParticleCount, camera, static_cast<float>(S), static_cast<float>(C),
+                      PF_KEEP_BEHIND | PF_FIT_REACH, RF_BLEND_ADD | RF_NO_DEPTH_WRITE);
         glPopMatrix();
     }
 }

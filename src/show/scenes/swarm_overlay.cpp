@@ -36,6 +36,6 @@ void drawSwarmOverlay(float t, Camera camera, float strength) {
     swarmOverlayScales(t, bandEnergies[0], bandEnergies[2], strength, &S, &C);
     const SwarmSnapshot& snapshot = swarmHistorySlot(0);
     drawParticles(content.flare2, snapshot.positions, nullptr, nullptr, snapshot.sizes, snapshot.colors,
-                  swarmParticleCount, camera, S, C, PF_KEEP_BEHIND, RF_BLEND_ADD | RF_NO_DEPTH_WRITE);
+                  swarmParticleCount, camera, S, C, PF_KEEP_BEHIND | PF_FIT_REACH, RF_BLEND_ADD | RF_NO_DEPTH_WRITE);
     glPopMatrix();
 }
