@@ -23,10 +23,11 @@ struct Change {
     int step;
 };
 
-// Feeds `seconds` of frames from loadAt(time) with +-noise (a fixed
-// pseudo-random sequence) and records every change of the scale.
+// Feeds `seconds` of frames of scene window `window` from loadAt(time) with
+// +-noise (a fixed pseudo-random sequence) and records every change of the
+// scale.
 template <typename LoadAt>
-std::vector<Change> run(ScaleController* c, double seconds, LoadAt loadAt, double noise = 0.0) {
+std::vector<Change> run(ScaleController* c, double seconds, LoadAt loadAt, double noise = 0.0, int window = 0) {
     std::vector<Change> changes;
     std::uint32_t random = 12345;
     double now = 0.0;
@@ -40,7 +41,7 @@ std::vector<Change> run(ScaleController* c, double seconds, LoadAt loadAt, doubl
             skipNext = false;
             continue;
         }
-        if (feedScaleController(c, dt)) {
+        if (feedScaleController(c, dt, window)) {
             changes.push_back({now, c->step});
             skipNext = true;
         }
@@ -186,14 +187,7 @@ TEST(RenderScale, EachSceneWindowKeepsItsOwnMeasure) {
     run(&c, 20.0, [&](double) { return fixedHeavy; });
     ASSERT_EQ(renderScaleSteps[c.step], 0.7f);
     ASSERT_GT(c.fixedShare[0], 0.5f);
-    std::vector<Change> changes;
-    std::uint32_t random = 99;
-    for (double now = 0.0; now < 30.0;) {  // as run() does, in window 1
-        random = random * 1664525u + 1013904223u;
-        double dt = frameTime(pixels, renderScaleSteps[c.step]) * (1.0 + 0.1 * (random >> 8) / 16777216.0);
-        now += dt;
-        if (feedScaleController(&c, dt, 1)) changes.push_back({now, c.step});
-    }
+    std::vector<Change> changes = run(&c, 30.0, [&](double) { return pixels; }, 0.1, 1);
     EXPECT_TRUE(changes.empty()) << "stepped to " << renderScaleSteps[changes[0].step];
     EXPECT_LT(c.fixedShare[1], 0.0f) << "not measured";
     EXPECT_GT(c.fixedShare[0], 0.5f) << "kept for the next time";
