@@ -198,8 +198,8 @@ static constexpr CommandLineOption optionTable[] = {
      .refusal = "--at needs a show time in patterns, for example 13.25"},
     {.name = "--scale", .value = "S|auto", .section = SECTION_SHOW,
      .help = "draw the live show at S (0.25 to 1) times the window's size and scale the picture up; auto picks S "
-             "second by second to hold 24 frames per second (the default on a software rasteriser, 1 otherwise); "
-             "captures always draw at their full size",
+             "every half second, as sharp as a cost model measured per scene says holds 24 frames per second (the "
+             "default on a software rasteriser, 1 otherwise); captures always draw at their full size",
      .apply = [](CommandLine* l, const char* v) { return parseScale(v, &l->scale); },
      .refusal = "--scale needs a factor from 0.25 to 1, or auto", .completion = "auto 0.5 0.75 1"},
     {.name = "--watch", .section = SECTION_SHOW, .runs = RUN_LIVE,

@@ -53,8 +53,10 @@ void liveFrameSize(int width, int height, float scale, int* frameWidth, int* fra
 void startLiveFrames(float commandLineScale, const char* scaleLogPath) {
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     renderScaleAuto = commandLineScale == 0.0f || (commandLineScale < 0.0f && isSoftwareRenderer(renderer));
-    renderScale = commandLineScale > 0.0f ? commandLineScale : 1.0f;
-    controller = newScaleController();
+    controller = newScaleController(autoScaleFirstStep);
+    renderScale = commandLineScale > 0.0f ? commandLineScale
+                  : renderScaleAuto       ? renderScaleSteps[autoScaleFirstStep]
+                                          : 1.0f;
     if (scaleLogPath) {
         scaleLog = std::fopen(scaleLogPath, "w");
         if (!scaleLog) std::fprintf(stderr, "qiv: cannot write the scale log %s\n", scaleLogPath);
@@ -184,6 +186,14 @@ static void logSecond(double seconds) {
     logFrames = 0;
 }
 
+// The scene window the auto scale keeps its cost measure for: the main
+// scene and its variant (the low two bits: variants 0 and 4 share one).
+static_assert(SCENE_KIND_COUNT * 4 <= scaleWindowCount);
+static int scaleWindowAt(float t) {
+    SceneCall call = mainSceneAt(t);
+    return call.scene + SCENE_KIND_COUNT * (call.arg & 3);
+}
+
 void endLiveFrame() {
     std::uint64_t now = platformTicksMicroseconds();
     double seconds = lastFrameUs ? static_cast<double>(now - lastFrameUs) * 1e-6 : 0.0;
@@ -192,7 +202,8 @@ void endLiveFrame() {
     frameChanged = false;
     if (counts) {
         logSecond(seconds);
-        if (renderScaleAuto && feedScaleController(&controller, seconds)) renderScale = renderScaleSteps[controller.step];
+        if (renderScaleAuto && feedScaleController(&controller, seconds, scaleWindowAt(previousPatternTime)))
+            renderScale = renderScaleSteps[controller.step];
     }
     if (watchShaders) {
         ShaderWatchResult result = pollShaderWatch(now);
