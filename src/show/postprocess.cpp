@@ -213,6 +213,15 @@ static void drawSoftBlurPass(const RenderTarget* from, float stepX, float stepY)
     popMatrices();
 }
 
+void softBlurTarget(RenderTarget* source, RenderTarget* scratch) {
+    pushRenderTarget(scratch);
+    drawSoftBlurPass(source, 2.0f / static_cast<float>(source->width), 0.0f);
+    popRenderTarget();
+    pushRenderTarget(source);
+    drawSoftBlurPass(scratch, 0.0f, 2.0f / static_cast<float>(scratch->height));
+    popRenderTarget();
+}
+
 // The distortion of `from` into the pushed target.
 static void drawDistortion(const RenderTarget* from, float power) {
     pushMatrices();

@@ -1,6 +1,6 @@
 #pragma once
 // The post-processing chain that turns the frame drawn into mainTarget (and a
-// background scene in compositeTarget) into the picture in the window:
+// background scene in backgroundTarget) into the picture in the window:
 // distortion, half-size glow, zoom blur, composition and the final colour
 // pass with its pulsing echo. Also the separable blur of a render target.
 #include "gl/render_target.h"
@@ -54,6 +54,10 @@ void resizePostProcessTargets(int width, int height);
 // stack and both matrices are unchanged.
 extern bool blurUsesHalfLevel;
 void blurTarget(RenderTarget* source, RenderTarget* scratch, float bias, float scale);
+// The zoom source's blur of source in place, through scratch (same size): a
+// Gaussian of sigma two texels across, then down (soft_blur.fs), as the
+// chain's two soft-blur passes draw it.
+void softBlurTarget(RenderTarget* source, RenderTarget* scratch);
 
 // ---- the chain's passes ---------------------------------------------------------
 // One frame's chain is planned as a list of passes, each drawn into one

@@ -59,24 +59,30 @@ constexpr GoldenFrame narrowFrames[] = {
     {1237, "stack-4-4x3"},
 };
 
-// softpipe draws every frame within the tolerance but these, where the
-// distortion near B 10 moves each sample by 24 B times the brightness
-// slope, so llvmpipe's 8-bit filtering against softpipe's floating point
-// (a level here and there) becomes shifts of a pixel: measured 4.60 % over
-// 8 levels and 36.9 dB (with llvmpipe filtering in floating point, the two
-// differ by 0.64 % and 46.7 dB). tests/golden/README.md has the table.
+// softpipe draws every frame within the tolerance but these: the slab's
+// second flare, where the distortion near B 10 moves each sample by 24 B
+// times the brightness slope, so llvmpipe's 8-bit filtering against
+// softpipe's floating point (a level here and there) becomes shifts of a
+// pixel: measured 4.60 % over 8 levels and 36.9 dB (with llvmpipe filtering
+// in floating point, the two differ by 0.64 % and 46.7 dB); and the opening
+// strip, where the strong zoom blur (twenty copies of the half-size zoom
+// source) over the flares' saturated edges leaves the two 1.0 % and 39.9 dB
+// apart (0.63 % and 43.9 dB with llvmpipe filtering in floating point), the
+// PNG 0.67 % and 40.4 dB from softpipe. tests/golden/README.md has the table.
 struct LooserFrame {
     int frame;
     PictureBound bound;
 };
 constexpr LooserFrame softpipeLooserFrames[] = {
+    {780, {0.01, 38.0}},   // opening-strip, the strong zoom blur over the flares
     {2656, {0.06, 35.0}},  // slab-second-flare, B 10.2 with the second flare
 };
 
 // The relief frames and their distance to the picture of the converged
 // search (--relief-reference: 256 layers and 8 bisections in every pixel),
 // measured when the shipped search was made: the share of pixels over 8
-// levels and the PSNR, halved as the set is. Each frame must stay within
+// levels and the PSNR between the shipped picture and the reference,
+// halved as the set is. Each frame must stay within
 // half as much again plus 0.05 % of the pixels, and within 3 dB of the
 // PSNR (or above 50 dB), so that a cheaper search cannot quietly move the
 // picture away from the relief it draws (the search before this one stood
@@ -155,17 +161,20 @@ bool readCapturedFrame(const std::string& dir, const GoldenFrame& f, RgbPicture*
     return true;
 }
 
-// Holds each frame captured in `dir` against its PNG within `boundOf(frame)`;
-// `label` names the check in the failures and sheets. Returns the number
-// of frames identical to the byte.
+// Holds each frame captured in `dir` against its PNG (or, with
+// `expectedDir`, against the same frame captured there) within
+// `boundOf(frame)`; `label` names the check in the failures and sheets.
+// Returns the number of frames identical to the byte.
 int holdFrames(const std::string& dir, std::span<const GoldenFrame> frames, PictureBound (*boundOf)(int frame),
-               const std::string& label) {
+               const std::string& label, const std::string& expectedDir = "") {
     std::filesystem::create_directories(sheetFolder());
     int identical = 0;
     for (const GoldenFrame& f : frames) {
         RgbPicture actual, expected;
         EXPECT_TRUE(readCapturedFrame(dir, f, &actual)) << "no frame " << f.frame << " was written";
-        if (!readPicture(goldenPath(f), &expected)) {
+        if (!expectedDir.empty()) {
+            EXPECT_TRUE(readCapturedFrame(expectedDir, f, &expected)) << "no frame " << f.frame << " was written";
+        } else if (!readPicture(goldenPath(f), &expected)) {
             ADD_FAILURE() << goldenPath(f) << " is missing (scripts/update-golden writes it)";
             continue;
         }
@@ -276,11 +285,17 @@ TEST(GoldenFrames, ReliefFramesStayCloseToTheConvergedSearch) {
         for (const GoldenFrame& f : wideFrames)
             if (f.frame == r.frame) frames.push_back(f);
     ASSERT_EQ(frames.size(), std::size(reliefDistances)) << "a relief frame is not in the set";
-    std::string dir = captureFolder("golden_relief_reference");
+    // The reference against this build's own picture of the same frames, so
+    // that what the passes after the scene do (held by the golden frames) is
+    // the same on both sides and only the relief is measured.
+    std::string shipped = captureFolder("golden_relief_shipped"), dir = captureFolder("golden_relief_reference");
+    captureGoldenFrames(shipped, frames, {}, renderEnvironment());
+    if (HasFatalFailure()) return;
     captureGoldenFrames(dir, frames, {"--relief-reference"}, renderEnvironment());
     if (HasFatalFailure()) return;
-    holdFrames(dir, frames, reliefBoundOf, "relief-reference-");
+    holdFrames(dir, frames, reliefBoundOf, "relief-reference-", shipped);
     std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(shipped);
 }
 
 // Every listed frame has its PNG and nothing else lies in the folder, and

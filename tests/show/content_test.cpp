@@ -35,13 +35,16 @@ TEST_F(ContentBuild, CreatesEveryAssetAndResetsTheDirector) {
     for (std::size_t i = 0; i < sizeof(ShowContent) / sizeof(void*); ++i) EXPECT_NE(fields[i], nullptr) << "field " << i;
     static_assert(sizeof(ShowContent) % sizeof(void*) == 0);
 
-    for (RenderTarget* target : {mainTarget, compositeTarget, distortTarget, zoomTarget, zoomScratchTarget}) {
+    for (RenderTarget* target : {mainTarget, compositeTarget, distortTarget}) {
         ASSERT_NE(target, nullptr);
         EXPECT_EQ(target->width, width);
         EXPECT_EQ(target->height, height);
     }
-    EXPECT_EQ(glowTarget->width, width / 2);
-    EXPECT_EQ(glowTarget->height, height / 2);
+    for (RenderTarget* target : {backgroundTarget, glowTarget, glowScratchTarget, zoomTarget, zoomScratchTarget}) {
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->width, width / 2);
+        EXPECT_EQ(target->height, height / 2);
+    }
     for (const ShaderCatalogueEntry& entry : shaderCatalogue) EXPECT_NE(*entry.program, 0u) << entry.name;
 
     // Files loaded twice are separate textures.

@@ -113,6 +113,13 @@ FrameValues plainFrame(float e) {
     return FrameValues{0.125f, e, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
 }
 
+// The chain's targets at the frame's size and at half of it: the glow, and
+// the zoom blur with the background scene it reads.
+std::vector<RenderTarget*> fullTargets() { return {mainTarget, compositeTarget, distortTarget}; }
+std::vector<RenderTarget*> halfTargets() {
+    return {backgroundTarget, glowTarget, glowScratchTarget, zoomTarget, zoomScratchTarget};
+}
+
 struct PostProcessTest : ::testing::Test {
     float savedFraction = 1.0f;
 
@@ -127,19 +134,18 @@ struct PostProcessTest : ::testing::Test {
         ASSERT_TRUE(openTestGl(W, H));
         savedFraction = pictureHeightFraction;
         pictureHeightFraction = 1.0f;  // the picture fills the window
-        for (RenderTarget* t : {mainTarget, compositeTarget, distortTarget, zoomTarget, zoomScratchTarget})
-            upload(t, solid(W, H, 0, 0, 0, 0));
-        for (RenderTarget* t : {glowTarget, glowScratchTarget}) upload(t, solid(W / 2, H / 2, 0, 0, 0, 0));
+        for (RenderTarget* t : fullTargets()) upload(t, solid(W, H, 0, 0, 0, 0));
+        for (RenderTarget* t : halfTargets()) upload(t, solid(W / 2, H / 2, 0, 0, 0, 0));
     }
     void TearDown() override { pictureHeightFraction = savedFraction; }
 };
 
 TEST_F(PostProcessTest, TargetsAreMadeAtFullAndHalfSize) {
-    for (RenderTarget* t : {mainTarget, compositeTarget, distortTarget, zoomTarget, zoomScratchTarget}) {
+    for (RenderTarget* t : fullTargets()) {
         EXPECT_EQ(t->width, W);
         EXPECT_EQ(t->height, H);
     }
-    for (RenderTarget* t : {glowTarget, glowScratchTarget}) {
+    for (RenderTarget* t : halfTargets()) {
         EXPECT_EQ(t->width, W / 2);
         EXPECT_EQ(t->height, H / 2);
     }
@@ -152,11 +158,11 @@ TEST_F(PostProcessTest, RemadeTargetsTakeTheNewSizeAndTheGlowStillBlurs) {
     for (int size : {2, 1}) {
         int w = W / size, h = H / size;
         resizePostProcessTargets(w, h);
-        for (RenderTarget* t : {mainTarget, compositeTarget, distortTarget, zoomTarget, zoomScratchTarget}) {
+        for (RenderTarget* t : fullTargets()) {
             EXPECT_EQ(t->width, w);
             EXPECT_EQ(t->height, h);
         }
-        for (RenderTarget* t : {glowTarget, glowScratchTarget}) {
+        for (RenderTarget* t : halfTargets()) {
             EXPECT_EQ(t->width, w / 2);
             EXPECT_EQ(t->height, h / 2);
         }
@@ -245,6 +251,41 @@ TEST_F(PostProcessTest, GlowBlurHasTheWideReachOfItsRadius) {
     }
 }
 
+TEST_F(PostProcessTest, ZoomSourceBlurIsAGaussianOfTwoTexels) {
+    // The zoom source's blur at half size: a flat picture stays flat, and a
+    // one-texel line across each direction spreads into a bell of sigma two
+    // texels (four screen pixels) keeping its light, nothing beyond four.
+    const int w = W / 2, h = H / 2;
+    upload(zoomTarget, solid(w, h, 100, 150, 200));
+    softBlurTarget(zoomTarget, zoomScratchTarget);
+    EXPECT_LE(maxRgbDifference(download(zoomTarget), solid(w, h, 100, 150, 200)), 1) << "flat";
+    for (bool vertical : {true, false}) {
+        const int line = vertical ? 161 : 90;
+        Pixels picture = solid(w, h, 0, 0, 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if ((vertical ? x : y) == line) picture[(static_cast<size_t>(y) * w + x) * 4] = 255;
+        upload(zoomTarget, picture);
+        softBlurTarget(zoomTarget, zoomScratchTarget);
+        Pixels out = download(zoomTarget);
+        auto red = [&](int k) {
+            return static_cast<double>(vertical ? at(out, w, line + k, h / 2)[0] : at(out, w, w / 2, line + k)[0]);
+        };
+        double total = 0, first = 0, second = 0;
+        for (int k = -8; k <= 8; ++k) {
+            total += red(k);
+            first += k * red(k);
+            second += k * k * red(k);
+        }
+        const double centre = first / total, sigma = std::sqrt(second / total - centre * centre);
+        const char* what = vertical ? "across" : "down";
+        EXPECT_NEAR(total, 255.0, 5.0) << what;
+        EXPECT_NEAR(centre, 0.0, 0.25) << what;
+        EXPECT_NEAR(sigma, 2.0, 0.2) << what;
+        for (int k = 5; k <= 8; ++k) EXPECT_EQ(red(k) + red(-k), 0) << what << " at " << k;
+    }
+}
+
 TEST_F(PostProcessTest, VideoWithoutShiftAtFullSaturationReturnsItsInput) {
     Pixels input = busy(W, H);
     upload(mainTarget, input);
@@ -306,21 +347,20 @@ TEST_F(PostProcessTest, OptionalPassesTouchTheirTargetsOnlyWhenAsked) {
         {0.0f, 0.0f, false, false}, {-1.0f, 0.0f, false, false}, {0.5f, 0.0f, true, false},
         {0.0f, 0.5f, false, true},  {0.0f, 1.5f, false, true},
     };
-    const Pixels marker = solid(W, H, 1, 2, 3, 4);
+    const Pixels marker = solid(W, H, 1, 2, 3, 4), halfMarker = solid(W / 2, H / 2, 1, 2, 3, 4);
     for (const Case& c : cases) {
         upload(mainTarget, busy(W, H));
         upload(distortTarget, marker);
-        upload(zoomTarget, marker);
+        upload(zoomTarget, halfMarker);
         FrameValues v = plainFrame(1.0f);
         v.distortPower = c.distortPower;
         v.zoomAmount = c.zoomAmount;
         postProcessFrame(v);
         EXPECT_EQ(renderTargetDepth(), 0);
         EXPECT_EQ(download(distortTarget) != marker, c.distorts) << "B " << c.distortPower;
-        EXPECT_EQ(download(zoomTarget) != marker, c.zooms) << "d " << c.zoomAmount;
-        if (c.distorts) {
-            EXPECT_EQ(download(mainTarget), download(distortTarget)) << "copied back into main";
-        }
+        EXPECT_EQ(download(zoomTarget) != halfMarker, c.zooms) << "d " << c.zoomAmount;
+        // The passes after the distortion read it where it was drawn.
+        EXPECT_EQ(download(mainTarget), busy(W, H)) << "main is left as drawn";
     }
 }
 
@@ -350,7 +390,7 @@ TEST_F(PostProcessTest, ZoomBlurMixesTheBackgroundOnlyUpToOne) {
     } cases[] = {{0.5f, true}, {1.0f, true}, {1.5f, false}};
     for (const Case& c : cases) {
         upload(mainTarget, solid(W, H, 0, 0, 0));
-        upload(compositeTarget, solid(W, H, 80, 80, 80));
+        upload(backgroundTarget, solid(W / 2, H / 2, 80, 80, 80));
         FrameValues v = plainFrame(1.0f);
         v.zoomAmount = c.zoomAmount;
         postProcessFrame(v);
@@ -407,24 +447,25 @@ TEST_F(PostProcessTest, OneDrawCompositionZoomSourceAndEchoMatchTheDrawsTheyRepl
 
     // The zoom source of a frame with the background (d <= 1), at t 8 (a
     // tenth of the strength, k = 0.1 d E): main times k plus the background
-    // times d E, blurred.
-    upload(compositeTarget, busy(W, H));
-    const Pixels background = download(compositeTarget);
+    // times d E at half size, blurred (the glow's targets, also half size,
+    // hold the separate draws).
+    const Pixels background = busy(W / 2, H / 2);
+    upload(backgroundTarget, background);
     v = plainFrame(0.7f);
     v.showTime = 8.0f;
     v.zoomAmount = 0.6f;
     postProcessFrame(v);
     const Pixels zoomSource = download(zoomTarget);
-    upload(compositeTarget, background);
-    pushRenderTarget(distortTarget);
+    upload(backgroundTarget, background);
+    pushRenderTarget(glowTarget);
     resetFrameState(&defaultClearColor);
     drawTargetOverlay(mainTarget, 0.1f * 0.6f * 0.7f, 0);
-    drawTargetOverlay(compositeTarget, 0.6f * 0.7f, RF_BLEND_ADD);
+    drawTargetOverlay(backgroundTarget, 0.6f * 0.7f, RF_BLEND_ADD);
     popRenderTarget();
-    blurTarget(distortTarget, zoomScratchTarget, 0.0f, 1.0f);
-    EXPECT_LE(maxRgbDifference(download(distortTarget), zoomSource), 2) << "zoom source";
-    EXPECT_LT(meanRgbDifference(download(distortTarget), zoomSource), 0.2) << "zoom source";
-    EXPECT_GT(meanRgbDifference(zoomSource, solid(W, H, 0, 0, 0)), 20.0) << "a lit zoom source";
+    softBlurTarget(glowTarget, glowScratchTarget);
+    EXPECT_LE(maxRgbDifference(download(glowTarget), zoomSource), 2) << "zoom source";
+    EXPECT_LT(meanRgbDifference(download(glowTarget), zoomSource), 0.2) << "zoom source";
+    EXPECT_GT(meanRgbDifference(zoomSource, solid(W / 2, H / 2, 0, 0, 0)), 20.0) << "a lit zoom source";
 }
 
 TEST_F(PostProcessTest, FrameZoomEnlargesTheFinalPicture) {
@@ -529,18 +570,18 @@ namespace {
 TEST_F(PostProcessTest, BenchFloorTakesTheSamePassesAsBareOneFetchQuads) {
     startBenchFloor(BENCH_FLOOR_ALL);
     useBenchFloor(true);
-    const Pixels marker = solid(W, H, 1, 2, 3, 4);
+    const Pixels marker = solid(W, H, 1, 2, 3, 4), halfMarker = solid(W / 2, H / 2, 1, 2, 3, 4);
     for (float distortPower : {0.0f, 0.5f}) {
         upload(mainTarget, solid(W, H, 60, 30, 10));
         upload(distortTarget, marker);
-        upload(zoomTarget, marker);
+        upload(zoomTarget, halfMarker);
         FrameValues v = plainFrame(1.0f);
         v.distortPower = distortPower;
         postProcessFrame(v);
         EXPECT_EQ(renderTargetDepth(), 0);
         EXPECT_LE(maxRgbDifference(readWindow(), solid(W, H, 240, 120, 40)), 1) << "B " << distortPower;
         EXPECT_EQ(download(distortTarget) != marker, distortPower > 0.0f);
-        EXPECT_EQ(download(zoomTarget), marker) << "no zoom pass without zoom";
+        EXPECT_EQ(download(zoomTarget), halfMarker) << "no zoom pass without zoom";
     }
     useBenchFloor(false);
     startBenchFloor(BENCH_FLOOR_NONE);
