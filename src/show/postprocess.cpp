@@ -271,12 +271,11 @@ static void drawPictureAndAdded(const RenderTarget* picture, float pictureWeight
 }
 
 // The twenty copies of `from`, scaled 1.00 .. 1.95 about the centre with
-// weights falling from `weight` to a twentieth of it, in one draw over the
-// cleared target: the zoom program reads the twenty scaled taps and sums
-// them.
+// weights falling from `weight` to a twentieth of it, in one draw that
+// writes the whole target: the zoom program reads the twenty scaled taps and
+// sums them (neither a clear nor blending, which would only add them to 0).
 static void drawZoomCopies(const RenderTarget* from, float weight) {
-    clearColour();
-    beginOverlay(RF_BLEND_ADD);
+    beginOverlay(0);
     disableTextureUnits();
     bindTargetTexture(from, GL_TEXTURE0_ARB, zoomCopySampling);
     glUseProgramObjectARB(zoomProgram);
@@ -417,7 +416,9 @@ static void drawPostPass(const PostPass& p, const FrameValues& v) {
         case POST_SOFT_BLUR_ACROSS: drawSoftBlurPass(a.from, 2.0f / static_cast<float>(a.from->width), 0.0f); break;
         case POST_SOFT_BLUR_DOWN: drawSoftBlurPass(a.from, 0.0f, 2.0f / static_cast<float>(a.from->height)); break;
         case POST_COMPOSE:
-            resetFrameState(&defaultClearColor);
+            // The draw writes every pixel: the state is reset, the target not
+            // cleared.
+            resetFrameState(nullptr);
             drawPictureAndAdded(a.from, a.weight, b.from, b.weight, p.termCount > 2 ? &p.terms[2] : nullptr);
             break;
         case POST_MIX: drawPictureAndAdded(a.from, a.weight, b.from, b.weight); break;

@@ -73,7 +73,7 @@ enum PostPassKind {
     POST_SOFT_BLUR_ACROSS,  // the zoom source's blur (soft_blur.fs): term 0 along x into the target
     POST_SOFT_BLUR_DOWN,    // its second half: term 0 along y into the target
     POST_MIX,          // terms 0 and 1, each times its weight, in one draw over the whole target
-    POST_COMPOSE,      // the target cleared, then terms 0, 1 (and 2) as POST_MIX
+    POST_COMPOSE,      // the frame state reset, then terms 0, 1 (and 2) as POST_MIX
     POST_ZOOM,         // term 0's copies summed, each larger and fainter (zoom.fs)
     POST_FINAL,        // the colour pass of term 0 into the window, placed, its echo (term 1) added
 };
