@@ -110,7 +110,9 @@ static void popMatrices() {
     glPopMatrix();
 }
 
-// The passes clear to transparent black whatever clear colour a scene left.
+// The final pass clears the window to transparent black whatever clear
+// colour a scene left (its placed picture may leave a border). The other
+// passes draw one unblended quad over their whole target and clear nothing.
 static void clearColour() {
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -173,13 +175,11 @@ static void drawBlurAcross(const RenderTarget* source, RenderTarget* scratch, fl
     resetPassState(nullptr);
     beginOverlay(RF_NO_DEPTH_TEST);
     if (half) glViewport(0, 0, std::max(scratch->width / 2, 1), std::max(scratch->height / 2, 1));
-    clearColour();
     disableTextureUnits();
     drawBlurPass(source, 0, 2.0f / static_cast<float>(source->width), 0.0f, bias, scale);
 }
 
 static void drawBlurDown(const RenderTarget* scratch, const RenderTarget* source, float bias, float scale) {
-    clearColour();
     beginOverlay(RF_NO_DEPTH_TEST);
     drawBlurPass(scratch, blurUsesHalfLevel ? 1 : 0, 0.0f, 2.0f / static_cast<float>(source->height), bias, scale);
 }
@@ -226,7 +226,6 @@ void softBlurTarget(RenderTarget* source, RenderTarget* scratch) {
 static void drawDistortion(const RenderTarget* from, float power) {
     pushMatrices();
     resetPassState(nullptr);
-    clearColour();
     beginOverlay(RF_NO_DEPTH_TEST);
 
     glUseProgramObjectARB(distort1Program);
@@ -243,15 +242,18 @@ static void drawDistortion(const RenderTarget* from, float power) {
 
 // `picture` times `pictureWeight` plus `added` times `addedWeight` (plus,
 // with a third term, `zoom` times its weight), in one draw (compose.fs) that
-// writes the whole of the current target.
-static void drawPictureAndAdded(const RenderTarget* picture, float pictureWeight, const RenderTarget* added,
-                                float addedWeight, const PostTerm* zoom = nullptr) {
+// writes the whole of `into`. A picture of into's size is read at its texel
+// centres, where nearest filtering reads what bilinear does, at a quarter of
+// the reads.
+static void drawPictureAndAdded(const RenderTarget* into, const RenderTarget* picture, float pictureWeight,
+                                const RenderTarget* added, float addedWeight, const PostTerm* zoom = nullptr) {
     pushRenderState();
     beginOverlay(0);
     disableTextureUnits();
     if (zoom) bindTargetTexture(zoom->from, GL_TEXTURE2_ARB, targetSampling);
     bindTargetTexture(added, GL_TEXTURE1_ARB, targetSampling);
     bindTargetTexture(picture, GL_TEXTURE0_ARB, targetSampling);
+    if (into && picture->width == into->width && picture->height == into->height) restAtNearest();
     glUseProgramObjectARB(composeProgram);
     setSampler(composeProgram, "t_picture", 0);
     setSampler(composeProgram, "t_added", 1);
@@ -419,9 +421,9 @@ static void drawPostPass(const PostPass& p, const FrameValues& v) {
             // The draw writes every pixel: the state is reset, the target not
             // cleared.
             resetFrameState(nullptr);
-            drawPictureAndAdded(a.from, a.weight, b.from, b.weight, p.termCount > 2 ? &p.terms[2] : nullptr);
+            drawPictureAndAdded(p.into, a.from, a.weight, b.from, b.weight, p.termCount > 2 ? &p.terms[2] : nullptr);
             break;
-        case POST_MIX: drawPictureAndAdded(a.from, a.weight, b.from, b.weight); break;
+        case POST_MIX: drawPictureAndAdded(p.into, a.from, a.weight, b.from, b.weight); break;
         case POST_ZOOM: drawZoomCopies(a.from, a.weight); break;
         case POST_FINAL: drawFinalPass(a.from, b.weight, v); break;
     }
