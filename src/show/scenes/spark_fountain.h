@@ -90,5 +90,6 @@ struct SparkBox {
 };
 // The same picture as drawSparkPool, without the sparks wholly outside the
 // box while the eye is inside it (their fragments could only fail the
-// depth test, after the rasteriser had set up and tested every one).
+// depth test, after the rasteriser had set up and tested every one) and
+// without those wholly behind the eye (clipped away whole).
 void drawSparkPoolInside(const SparkPool& pool, float sizeFactor, const Camera& camera, const SparkBox& box);

@@ -62,12 +62,22 @@ void drawSparkPoolInside(const SparkPool& p, float sizeFactor, const Camera& cam
     }
     // A spark's quad lies within its size of its centre; a unit's margin
     // keeps what reaches the walls clear of the depth buffer's precision.
+    // A quad wholly behind the eye is clipped away whole: left out too.
+    float axis[3] = {camera.target[0] - camera.eye[0], camera.target[1] - camera.eye[1],
+                     camera.target[2] - camera.eye[2]};
+    const float axisLength = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+    for (float& a : axis) a = axisLength > 0.0f ? a / axisLength : 0.0f;
     const float sizeScale = static_cast<float>(0.09375 * sizeFactor);
     int n = 0;
     for (int i = 0; i < sparkCount; ++i) {
+        const float* position = p.positions + i * 3;
+        const float reach = std::fabs(sizeScale * p.size[i]) + 1.0f;
         float q[3];
-        intoBox(box, p.positions + i * 3, q);
-        if (outsideBox(box, q) > std::fabs(sizeScale * p.size[i]) + 1.0f) continue;
+        intoBox(box, position, q);
+        if (outsideBox(box, q) > reach) continue;
+        const float depth = axis[0] * (position[0] - camera.eye[0]) + axis[1] * (position[1] - camera.eye[1]) +
+                            axis[2] * (position[2] - camera.eye[2]);
+        if (axisLength > 0.0f && depth + reach < 0.0f) continue;
         for (int c = 0; c < 3; ++c) {
             shownSparks.positions[n * 3 + c] = p.positions[i * 3 + c];
             shownSparks.colors[n * 3 + c] = p.colors[i * 3 + c];
