@@ -222,8 +222,6 @@ void drawBlockFieldScene(float u, float glow) {
     applyCamera(camera);
     drawColorQuad(fieldColor, 0);
 
-    drawStarDome(100.0f);
-
     const float fog[4] = {fieldColor.r, fieldColor.g, fieldColor.b, fieldColor.a};
     setLinearFog(fog, 10.0f, 30.0f);
 
@@ -246,6 +244,14 @@ void drawBlockFieldScene(float u, float glow) {
     endReliefPass();
     glDisable(GL_LIGHT0);
     glDisable(GL_LIGHTING);
+
+    // The dome added to the fill where no block stands: the blocks replace
+    // whatever lay under them, so the dome drawn after them, behind their
+    // depth, leaves the same picture without filling their pixels four
+    // times. It takes no fog.
+    glDisable(GL_FOG);
+    drawStarDomeBehind(100.0f);
+    glEnable(GL_FOG);
 
     // Swarm B rises through the dimming blocks.
     beginSwarmOverlay();

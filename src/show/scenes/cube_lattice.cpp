@@ -91,15 +91,45 @@ void setLatticeLights(double t, const Camera& camera) {
                     content.manda);
 }
 
+// The lattice's tumble once t passes 1: degrees about an axis (not unit).
+struct LatticeTurn {
+    float degrees, axis[3];
+};
+
+LatticeTurn latticeTurn(double t) {
+    const double T = pi * t;
+    const double w = ease(std::sin(0.25 * pi * (t - 1.0)));
+    return LatticeTurn{static_cast<float>(360.0 * w * std::sin(0.25 * T)),
+                       {static_cast<float>(w * squash(std::sin(T))), 0.0f, static_cast<float>(w * squash(std::cos(T)))}};
+}
+
+// The centre cube as the box that hides the sparks: the camera never leaves
+// it (its orbit stays 0.9 inside every wall, and the tumble turns about the
+// eye's own direction), and its inner walls, drawn with depth writes and an
+// alpha of at least 0.3, cover the whole frame. The rows of the box's turn
+// are the tumble's inverse (Rodrigues' formula, transposed).
+SparkBox latticeCentreBox(double t) {
+    const LatticeTurn turn = latticeTurn(t);
+    SparkBox box = {{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}, 7.5f};
+    const double length = std::hypot(turn.axis[0], turn.axis[1], turn.axis[2]);
+    if (length == 0.0) return box;
+    const double n[3] = {turn.axis[0] / length, turn.axis[1] / length, turn.axis[2] / length};
+    const double a = turn.degrees * pi / 180.0, c = std::cos(a), s = std::sin(a);
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k) {
+            const double cross = r == k ? 0.0 : (k == (r + 1) % 3 ? -n[(r + 2) % 3] : n[(r + 1) % 3]);
+            box.turn[r][k] = static_cast<float>((r == k ? c : 0.0) + (1.0 - c) * n[r] * n[k] - s * cross);
+        }
+    return box;
+}
+
 // 27 cubes of side 15 about the origin, the whole lattice tumbling once
 // t passes 1. Only inner faces show: front faces are culled.
 void drawLattice(double t, int pass) {
-    const double T = pi * t;
-    const double w = ease(std::sin(0.25 * pi * (t - 1.0)));
+    const LatticeTurn turn = latticeTurn(t);
     glPushMatrix();
     glScalef(7.5f, 7.5f, 7.5f);
-    glRotatef(static_cast<float>(360.0 * w * std::sin(0.25 * T)), static_cast<float>(w * squash(std::sin(T))), 0.0f,
-              static_cast<float>(w * squash(std::cos(T))));
+    glRotatef(turn.degrees, turn.axis[0], turn.axis[1], turn.axis[2]);
     for (int i = -1; i <= 1; ++i) {
         glPushMatrix();
         for (int j = -1; j <= 1; ++j) {
@@ -210,5 +240,5 @@ void drawCubeLatticeScene(float t, int pass) {
     }
     drawCubeLatticeReliefPass(t, camera);
     stepLatticeFountain(t);
-    drawSparkPool(sparkPool, 1.0f, camera);
+    drawSparkPoolInside(sparkPool, 1.0f, camera, latticeCentreBox(t));
 }

@@ -75,16 +75,21 @@ void endReliefPass() {
     glUseProgramObjectARB(0);
 }
 
-void drawStarDome(float radius) {
-    constexpr RenderFlags inside = RF_BLEND_ADD | RF_NO_DEPTH_TEST | RF_CULL_FRONT;
+static void drawStarDomeLayers(float radius, RenderFlags flags) {
     glPushMatrix();
     glScalef(radius, radius, radius);
     glColor3f(1.0f, 1.0f, 1.0f);
     bindTexture(content.stars, 0);
-    drawMesh(content.sphere, inside);
+    drawMesh(content.sphere, flags);
     for (int layer = 0; layer < 3; ++layer) {
         glScalef(1.01f, 1.01f, 1.01f);
-        drawMesh(content.sphere, inside);
+        drawMesh(content.sphere, flags);
     }
     glPopMatrix();
+}
+
+void drawStarDome(float radius) { drawStarDomeLayers(radius, RF_BLEND_ADD | RF_NO_DEPTH_TEST | RF_CULL_FRONT); }
+
+void drawStarDomeBehind(float radius) {
+    drawStarDomeLayers(radius, RF_BLEND_ADD | RF_NO_DEPTH_WRITE | RF_CULL_FRONT);
 }

@@ -66,3 +66,6 @@ void endReliefPass();
 // times at radius, x 1.01, x 1.01^2 and x 1.01^3 (no depth test); pop. The
 // stars texture stays bound on unit 0.
 void drawStarDome(float radius);
+// The same dome tested against the depth already drawn (without writing
+// it): drawn after opaque geometry, it fills only the pixels left uncovered.
+void drawStarDomeBehind(float radius);

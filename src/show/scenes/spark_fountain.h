@@ -80,3 +80,16 @@ void advanceSparkPool(const Camera& camera);
 // draw and on afterwards. The caller has applied `camera` and drawn its own
 // geometry.
 void drawSparkPool(const SparkPool& pool, float sizeFactor, const Camera& camera);
+
+// A closed box about the origin whose walls the caller has drawn over the
+// whole frame with depth writes: what lies outside it fails the depth test.
+// turn takes world directions into the box's frame (a rotation, by rows).
+struct SparkBox {
+    float turn[3][3];
+    float halfSide;
+};
+// The same picture as drawSparkPool, without the sparks wholly outside the
+// box while the eye is inside it (their fragments could only fail the
+// depth test, after the rasteriser had set up and tested every one) and
+// without those wholly behind the eye (clipped away whole).
+void drawSparkPoolInside(const SparkPool& pool, float sizeFactor, const Camera& camera, const SparkBox& box);
