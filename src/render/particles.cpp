@@ -34,6 +34,12 @@ struct ParticleOperation {
 };
 static ParticleOperation plainOperation;
 static ParticleOperation spriteOperation;
+// A software rasteriser starts on what it has been given only at a flush:
+// every few batches the drawn ones are flushed, so its threads fill their
+// quads while this thread builds the next (on a GPU a flush this seldom is
+// nothing).
+constexpr int batchesPerFlush = 4;
+static int batchesSinceFlush = 0;
 ParticleFlags honouredParticleFlags = ~ParticleFlags{0};
 
 // ---- the radix sort ---------------------------------------------------------------
@@ -313,6 +319,10 @@ static void drawBatchArrays(const ParticleBatch& batch, ParticleOperation& op) {
     glTexCoordPointer(2, GL_FLOAT, 0, batch.texCoords0);
     glDrawElements(GL_QUADS, 4 * batch.count, GL_UNSIGNED_INT, consecutiveIndices(op, 4 * batch.count));
     glPopClientAttrib();
+    if (++batchesSinceFlush == batchesPerFlush) {
+        glFlush();
+        batchesSinceFlush = 0;
+    }
 }
 
 static void drawPlainBatch(const ParticleBatch& batch, void*) { drawBatchArrays(batch, plainOperation); }
