@@ -11,6 +11,7 @@
 uniform sampler2D texture;
 uniform float saturation;
 uniform float echo;
+uniform float shifting;  // 0 when every channel sits where it is (ro = go = bo = 0)
 
 varying vec2 redShift;
 varying vec2 greenShift;
@@ -19,12 +20,17 @@ varying vec2 blueShift;
 void main()
 {
     vec2 uv = gl_TexCoord[0].st;
-    vec4 green = texture2D(texture, uv + greenShift);
-    float red = texture2D(texture, uv + redShift).r;
-    float blue = texture2D(texture, uv + blueShift).b;
-    vec3 colour = vec3(red, green.g, blue);
+    vec4 here = texture2D(texture, uv);
+    // Unshifted, the three channels are the read at the pixel itself (the
+    // same for the whole draw: the other reads are skipped).
+    vec4 green = here;
+    vec3 colour = here.rgb;
+    if (shifting > 0.0) {
+        green = texture2D(texture, uv + greenShift);
+        colour = vec3(texture2D(texture, uv + redShift).r, green.g, texture2D(texture, uv + blueShift).b);
+    }
     float grey = dot(colour, vec3(0.299, 0.587, 0.114));
     vec4 picture = clamp(vec4(mix(vec3(grey), colour, saturation), green.a), 0.0, 1.0);
-    vec4 echoed = texture2D(texture, uv) * clamp(echo, 0.0, 1.0);
+    vec4 echoed = here * clamp(echo, 0.0, 1.0);
     gl_FragColor = min(floor(picture * 255.0 + 0.5) + floor(echoed * 255.0 + 0.5), 255.0) / 255.0;
 }

@@ -308,6 +308,7 @@ static void drawFinalPass(const RenderTarget* from, float echo, const FrameValue
     setSampler(videoProgram, "texture", 0);
     setUniform(videoProgram, "saturation", static_cast<float>(std::clamp(1.5 * v.pulse - 0.25, 0.0, 1.0)));
     setUniform(videoProgram, "echo", echo);
+    setUniform(videoProgram, "shifting", s != 0.0 ? 1.0f : 0.0f);
     setUniform(videoProgram, "t", static_cast<float>(2.0 * t * s2));
     setUniform(videoProgram, "rt", static_cast<float>((4.0 * t + pi / 8.0) * s));
     setUniform(videoProgram, "gt", static_cast<float>((4.0 * t + 0.325 * pi) * s));
