@@ -289,9 +289,14 @@ TEST_F(PostProcessTest, ZoomSourceBlurIsAGaussianOfTwoTexels) {
 TEST_F(PostProcessTest, VideoWithoutShiftAtFullSaturationReturnsItsInput) {
     Pixels input = busy(W, H);
     upload(mainTarget, input);
-    runFilter(videoProgram, {{"saturation", 1}, {"t", 0}, {"rt", 0}, {"gt", 0}, {"bt", 0}, {"ro", 0}, {"go", 0}, {"bo", 0}},
-              mainTarget, distortTarget);
-    EXPECT_EQ(maxRgbDifference(download(distortTarget), input), 0);
+    // Shifted by nothing, and unshifted (the one read at the pixel).
+    for (float shifting : {1.0f, 0.0f}) {
+        runFilter(videoProgram,
+                  {{"saturation", 1}, {"shifting", shifting}, {"t", 0}, {"rt", 0}, {"gt", 0}, {"bt", 0}, {"ro", 0},
+                   {"go", 0}, {"bo", 0}},
+                  mainTarget, distortTarget);
+        EXPECT_EQ(maxRgbDifference(download(distortTarget), input), 0) << "shifting " << shifting;
+    }
 
     // Saturation 0 leaves only the luminance.
     runFilter(videoProgram, {{"saturation", 0}}, mainTarget, distortTarget);
@@ -302,7 +307,8 @@ TEST_F(PostProcessTest, VideoWithoutShiftAtFullSaturationReturnsItsInput) {
     }
 
     // A red offset moves red alone.
-    runFilter(videoProgram, {{"saturation", 1}, {"t", 0.3f}, {"rt", 1.0f}, {"ro", 0.01f}}, mainTarget, distortTarget);
+    runFilter(videoProgram, {{"saturation", 1}, {"shifting", 1}, {"t", 0.3f}, {"rt", 1.0f}, {"ro", 0.01f}}, mainTarget,
+              distortTarget);
     Pixels shifted = download(distortTarget);
     double redChange = 0, greenChange = 0;
     for (size_t i = 0; i < shifted.size(); i += 4) {
