@@ -1,9 +1,9 @@
 // The zoom blur in one pass: twenty copies of the zoom source (unit 0,
 // read bilinearly and clamped), scaled 1.00 .. 1.95 about the centre, copy
-// i weighted (1 - 0.05 i) times `weight` (0.5 E q), summed and added to the
-// composite in one draw. Each copy is rounded to the 8-bit levels before it
-// is summed, as each of twenty additive draws into the 8-bit composite
-// would be: the picture stays the twenty draws' to the byte.
+// i weighted (1 - 0.05 i) times `weight` (0.5 E q), summed in one draw
+// into a half-size target that the composition adds to its picture. Each
+// copy is rounded to the 8-bit levels before it is summed, as each of
+// twenty additive draws into an 8-bit target would be.
 #version 120
 
 uniform sampler2D t_color;
