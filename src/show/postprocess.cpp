@@ -145,8 +145,10 @@ static GLuint halfLevelFramebuffer(const RenderTarget* target) {
 }
 
 // One direction of the blur: reads from's colour texture (the level bound
-// as its base) into the current target.
-static void drawBlurPass(const RenderTarget* from, int level, float stepX, float stepY, float bias, float scale) {
+// as its base) into the current target; ownSize 1 for a vertical pass into
+// the size of the level it reads.
+static void drawBlurPass(const RenderTarget* from, int level, float stepX, float stepY, float bias, float scale,
+                         float ownSize = 0.0f) {
     glUseProgramObjectARB(blurProgram);
     setSampler(blurProgram, "t_color", 0);
     bindTextureUnit(from->colorTexture, 0, GL_TEXTURE_2D, targetSampling);
@@ -154,6 +156,7 @@ static void drawBlurPass(const RenderTarget* from, int level, float stepX, float
     glUniform2fARB(glGetUniformLocationARB(blurProgram, "radius"), stepX, stepY);
     setUniform(blurProgram, "bias", bias);
     setUniform(blurProgram, "scale", scale);
+    setUniform(blurProgram, "ownSize", ownSize);
     drawFullscreenQuad();
     if (level) {
         glActiveTextureARB(GL_TEXTURE0_ARB);
@@ -164,11 +167,10 @@ static void drawBlurPass(const RenderTarget* from, int level, float stepX, float
 }
 
 // The blur's first half, into the pushed scratch: the source read at full
-// size, written into the half-size level of scratch. Its second half, into
-// the pushed source: that level read back at full size (see blur.fs). The
-// half-size level averages every two rows, so the vertical pass skips none,
-// and the horizontal pass, at a quarter of the pixels, can afford taps over
-// the glow's whole width.
+// size, written into the half-size level of scratch. The half-size level
+// averages every two rows, so the vertical pass skips none, and the
+// horizontal pass, at a quarter of the pixels, can afford taps over the
+// glow's whole width.
 static void drawBlurAcross(const RenderTarget* source, RenderTarget* scratch, float bias, float scale) {
     const bool half = blurUsesHalfLevel;
     if (half) glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, halfLevelFramebuffer(scratch));
@@ -179,9 +181,20 @@ static void drawBlurAcross(const RenderTarget* source, RenderTarget* scratch, fl
     drawBlurPass(source, 0, 2.0f / static_cast<float>(source->width), 0.0f, bias, scale);
 }
 
-static void drawBlurDown(const RenderTarget* scratch, const RenderTarget* source, float bias, float scale) {
+// The second half as the chain's glow draws it: the half-size level of
+// scratch read at its own size and written into the half-size level of
+// source, which the composition reads back up bilinearly (the glow is wide
+// and soft: a quarter of the pixels draw it).
+static void drawBlurDownAtHalfLevel(const RenderTarget* scratch, const RenderTarget* source, float bias, float scale) {
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, halfLevelFramebuffer(source));
+    resetPassState(nullptr);
     beginOverlay(RF_NO_DEPTH_TEST);
-    drawBlurPass(scratch, blurUsesHalfLevel ? 1 : 0, 0.0f, 2.0f / static_cast<float>(source->height), bias, scale);
+    glViewport(0, 0, std::max(source->width / 2, 1), std::max(source->height / 2, 1));
+    disableTextureUnits();
+    if (blurUsesHalfLevel)
+        drawBlurPass(scratch, 1, 0.0f, 1.0f / static_cast<float>(std::max(scratch->height / 2, 1)), bias, scale, 1.0f);
+    else
+        drawBlurPass(scratch, 0, 0.0f, 2.0f / static_cast<float>(scratch->height), bias, scale);
 }
 
 void blurTarget(RenderTarget* source, RenderTarget* scratch, float bias, float scale) {
@@ -190,7 +203,7 @@ void blurTarget(RenderTarget* source, RenderTarget* scratch, float bias, float s
     drawBlurAcross(source, scratch, bias, scale);
     popRenderTarget();
     pushRenderTarget(source);
-    drawBlurDown(scratch, source, bias, scale);
+    drawBlurDownAtHalfLevel(scratch, source, bias, scale);
     popRenderTarget();
     popMatrices();
 }
@@ -246,12 +259,13 @@ static void drawDistortion(const RenderTarget* from, float power) {
 // centres, where nearest filtering reads what bilinear does, at a quarter of
 // the reads.
 static void drawPictureAndAdded(const RenderTarget* into, const RenderTarget* picture, float pictureWeight,
-                                const RenderTarget* added, float addedWeight, const PostTerm* zoom = nullptr) {
+                                const PostTerm& added, const PostTerm* zoom = nullptr) {
     pushRenderState();
     beginOverlay(0);
     disableTextureUnits();
     if (zoom) bindTargetTexture(zoom->from, GL_TEXTURE2_ARB, targetSampling);
-    bindTargetTexture(added, GL_TEXTURE1_ARB, targetSampling);
+    bindTargetTexture(added.from, GL_TEXTURE1_ARB, targetSampling);
+    if (added.level) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, added.level);
     bindTargetTexture(picture, GL_TEXTURE0_ARB, targetSampling);
     if (into && picture->width == into->width && picture->height == into->height) restAtNearest();
     glUseProgramObjectARB(composeProgram);
@@ -259,13 +273,14 @@ static void drawPictureAndAdded(const RenderTarget* into, const RenderTarget* pi
     setSampler(composeProgram, "t_added", 1);
     setSampler(composeProgram, "t_zoom", 2);
     setUniform(composeProgram, "pictureWeight", pictureWeight);
-    setUniform(composeProgram, "addedWeight", addedWeight);
+    setUniform(composeProgram, "addedWeight", added.weight);
     setUniform(composeProgram, "zoomWeight", zoom ? zoom->weight : 0.0f);
     drawFullscreenQuad();
     glUseProgramObjectARB(0);
     for (GLenum unit : {GL_TEXTURE2_ARB, GL_TEXTURE1_ARB, GL_TEXTURE0_ARB}) {
         glActiveTextureARB(unit);
         if (unit != GL_TEXTURE2_ARB || zoom) restAtNearest();
+        if (unit == GL_TEXTURE1_ARB && added.level) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     }
     disableTextureUnits();
     glActiveTextureARB(GL_TEXTURE0_ARB);
@@ -338,13 +353,7 @@ static PostPass& addPass(PostPlan* plan, PostPassKind kind, RenderTarget* into, 
     return p;
 }
 
-// `source` blurred in place through `scratch`.
-static void planBlur(PostPlan* plan, RenderTarget* source, RenderTarget* scratch) {
-    addPass(plan, POST_BLUR_ACROSS, scratch, &blurProgram, {{source, 1.0f}});
-    addPass(plan, POST_BLUR_DOWN, source, &blurProgram, {{scratch, 1.0f}});
-}
-
-// The same with the zoom source's narrower kernel, both passes at the
+// The zoom source blurred in place through `scratch`, both passes at the
 // targets' own size.
 static void planSoftBlur(PostPlan* plan, RenderTarget* source, RenderTarget* scratch) {
     addPass(plan, POST_SOFT_BLUR_ACROSS, scratch, &softBlurProgram, {{source, 1.0f}});
@@ -368,9 +377,12 @@ void planPostProcess(const FrameValues& v, PostPlan* plan) {
         addPass(plan, POST_DISTORT, distortTarget, &distort1Program, {{mainTarget, 1.0f}}).amount = v.distortPower;
         picture = distortTarget;
     }
-    // Glow: the main picture at half size, blurred.
+    // Glow: the main picture at half size, blurred across into the scratch's
+    // half-size level and down into the glow's own half-size level.
     addPass(plan, POST_COPY, glowTarget, nullptr, {{picture, e}});
-    planBlur(plan, glowTarget, glowScratchTarget);
+    addPass(plan, POST_BLUR_ACROSS, glowScratchTarget, &blurProgram, {{glowTarget, 1.0f}});
+    addPass(plan, POST_BLUR_DOWN, glowTarget, &blurProgram, {{glowScratchTarget, 1.0f}});
+    const PostTerm glow = {glowTarget, e, 1, 0.0f, 1};
     // The zoom source, at half size: the main picture (full strength only in
     // the sections that ask for it) plus, when d <= 1, this frame's
     // background scene; blurred. Then the twenty zoom copies, weights
@@ -391,9 +403,9 @@ void planPostProcess(const FrameValues& v, PostPlan* plan) {
     // Composition: main, glow and the zoom blur (read back up bilinearly).
     if (zooms)
         addPass(plan, POST_COMPOSE, compositeTarget, &composeProgram,
-                {{picture, e}, {glowTarget, e}, {zoomScratchTarget, 1.0f}});
+                {{picture, e}, glow, {zoomScratchTarget, 1.0f}});
     else
-        addPass(plan, POST_COMPOSE, compositeTarget, &composeProgram, {{picture, e}, {glowTarget, e}});
+        addPass(plan, POST_COMPOSE, compositeTarget, &composeProgram, {{picture, e}, glow});
     // The final pass into the window, and its echo.
     addPass(plan, POST_FINAL, nullptr, &videoProgram, {{compositeTarget, 1.0f}, {compositeTarget, echoStrength(v)}});
 }
@@ -413,7 +425,7 @@ static void drawPostPass(const PostPass& p, const FrameValues& v) {
             break;
         case POST_BLUR_DOWN:
             pushMatrices();
-            drawBlurDown(a.from, p.into, 0.0f, 1.0f);
+            drawBlurDownAtHalfLevel(a.from, p.into, 0.0f, 1.0f);
             popMatrices();
             break;
         case POST_SOFT_BLUR_ACROSS: drawSoftBlurPass(a.from, 2.0f / static_cast<float>(a.from->width), 0.0f); break;
@@ -422,9 +434,9 @@ static void drawPostPass(const PostPass& p, const FrameValues& v) {
             // The draw writes every pixel: the state is reset, the target not
             // cleared.
             resetFrameState(nullptr);
-            drawPictureAndAdded(p.into, a.from, a.weight, b.from, b.weight, p.termCount > 2 ? &p.terms[2] : nullptr);
+            drawPictureAndAdded(p.into, a.from, a.weight, b, p.termCount > 2 ? &p.terms[2] : nullptr);
             break;
-        case POST_MIX: drawPictureAndAdded(p.into, a.from, a.weight, b.from, b.weight); break;
+        case POST_MIX: drawPictureAndAdded(p.into, a.from, a.weight, b); break;
         case POST_ZOOM: drawZoomCopies(a.from, a.weight); break;
         case POST_FINAL: drawFinalPass(a.from, b.weight, v); break;
     }

@@ -1,8 +1,9 @@
 #pragma once
 // The post-processing chain that turns the frame drawn into mainTarget (and a
 // background scene in backgroundTarget) into the picture in the window:
-// distortion, half-size glow, zoom blur, composition and the final colour
-// pass with its pulsing echo. Also the separable blur of a render target.
+// distortion, glow (copied at half size, blurred into its half-size level),
+// zoom blur, composition and the final colour pass with its pulsing echo.
+// Also the separable blurs of a render target.
 #include "gl/render_target.h"
 #include "gl/shader.h"
 
@@ -26,7 +27,7 @@ static_assert(sizeof(FrameValues) == 9 * sizeof(float));
 extern RenderTarget* mainTarget;
 extern RenderTarget* compositeTarget;
 extern RenderTarget* distortTarget;
-extern RenderTarget* glowTarget;         // half size
+extern RenderTarget* glowTarget;         // half size; its half-size level holds the glow
 extern RenderTarget* glowScratchTarget;  // half size
 extern RenderTarget* zoomTarget;         // half size
 extern RenderTarget* zoomScratchTarget;  // half size
@@ -44,14 +45,16 @@ void createPostProcessTargets(int width, int height);
 // size. Their contents are gone: the next frame draws them afresh.
 void resizePostProcessTargets(int width, int height);
 
-// Blurs source in place: horizontally into scratch (same size), then
-// vertically back into source. The horizontal pass writes the half-size
-// level (level 1) of scratch's colour texture, where the intermediate then
-// is, and the vertical pass reads it; the kernel (blur.fs) is made for that,
-// so the glow reaches as far as the radius of two source texels implies
-// without skipping a texel. With blurUsesHalfLevel false both passes work at
-// full size (for timing the previous one-texel kernel against it). The
-// stack and both matrices are unchanged.
+// Blurs source into its own half-size level (level 1 of its colour
+// texture), as the chain blurs the glow: horizontally into the half-size
+// level of scratch (same size as source), then vertically from there into
+// source's half-size level, at that level's size; source's level 0 keeps
+// the picture. The kernel (blur.fs) is made for that, so the glow reaches as
+// far as the radius of two source texels implies without skipping a texel,
+// and a quarter of the pixels draw its second half. With blurUsesHalfLevel
+// false (for timing the previous one-texel kernel against it) the first
+// half writes scratch at its size and the second reads it there. The stack
+// and both matrices are unchanged.
 extern bool blurUsesHalfLevel;
 void blurTarget(RenderTarget* source, RenderTarget* scratch, float bias, float scale);
 // The zoom source's blur of source in place, through scratch (same size): a
@@ -69,7 +72,7 @@ enum PostPassKind {
     POST_DISTORT,      // distort1 of term 0 with power `amount`
     POST_COPY,         // term 0 times its weight, over the whole target
     POST_BLUR_ACROSS,  // the blur's first half: term 0 into the half-size level of the target
-    POST_BLUR_DOWN,    // its second half: the half-size level of term 0 back into the target
+    POST_BLUR_DOWN,    // its second half: that level of term 0 into the target's half-size level
     POST_SOFT_BLUR_ACROSS,  // the zoom source's blur (soft_blur.fs): term 0 along x into the target
     POST_SOFT_BLUR_DOWN,    // its second half: term 0 along y into the target
     POST_MIX,          // terms 0 and 1, each times its weight, in one draw over the whole target
@@ -82,6 +85,7 @@ struct PostTerm {
     float weight;
     int copies = 1;         // drawn this many times, copy i scaled 1 + i * copyStep about the centre
     float copyStep = 0.0f;
+    int level = 0;          // the level of its texture read (1: the half-size level)
 };
 constexpr int maxPostTerms = 3;
 struct PostPass {

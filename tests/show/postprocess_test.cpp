@@ -64,6 +64,17 @@ Pixels download(const RenderTarget* target) {
     return p;
 }
 
+// The half-size level of a target's colour texture, where the blur leaves
+// the glow.
+Pixels downloadHalfLevel(const RenderTarget* target) {
+    Pixels p(static_cast<size_t>(target->width / 2) * (target->height / 2) * 4);
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glBindTexture(GL_TEXTURE_2D, target->colorTexture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+    return p;
+}
+
 Pixels readWindow() {
     Pixels p(static_cast<size_t>(W) * H * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -168,7 +179,8 @@ TEST_F(PostProcessTest, RemadeTargetsTakeTheNewSizeAndTheGlowStillBlurs) {
         }
         upload(glowTarget, solid(w / 2, h / 2, 200, 200, 200, 255));
         blurTarget(glowTarget, glowScratchTarget, 0.0f, 1.0f);
-        EXPECT_LE(maxRgbDifference(download(glowTarget), solid(w / 2, h / 2, 200, 200, 200)), 1) << w << "x" << h;
+        EXPECT_LE(maxRgbDifference(downloadHalfLevel(glowTarget), solid(w / 4, h / 4, 200, 200, 200)), 1)
+            << w << "x" << h;
         EXPECT_EQ(renderTargetDepth(), 0);
     }
 }
@@ -193,18 +205,20 @@ TEST_F(PostProcessTest, BlurKeepsFlatPicturesFlatThenAppliesScaleAndBias) {
         EXPECT_EQ(renderTargetDepth(), 0);
         glGetFloatv(GL_PROJECTION_MATRIX, after);
         for (int i = 0; i < 16; ++i) EXPECT_EQ(projection[i], after[i]);
-        Pixels out = download(glowTarget);
-        EXPECT_LE(maxRgbDifference(out, solid(W / 2, H / 2, c.expected, c.expected, c.expected)), 1)
+        Pixels out = downloadHalfLevel(glowTarget);
+        EXPECT_LE(maxRgbDifference(out, solid(W / 4, H / 4, c.expected, c.expected, c.expected)), 1)
             << "bias " << c.bias << " scale " << c.scale;
     }
 }
 
 TEST_F(PostProcessTest, GlowBlurHasTheWideReachOfItsRadius) {
     // A one-texel bright line in the half-size glow target, across each pass
-    // direction in turn: its profile after the blur is a smooth bell with
-    // sigma about four texels of that target (eight screen pixels), reaching
-    // eight texels each way and no further than thirteen, keeping its light.
-    const int w = W / 2, h = H / 2;
+    // direction in turn: after the blur its profile in the target's
+    // half-size level, where the glow is left, is a smooth bell with sigma
+    // about two texels of that level (eight screen pixels), reaching three
+    // texels each way and no further than seven, keeping its light (half
+    // the line's, a level texel being two of the line's wide).
+    const int w = W / 2, h = H / 2, levelWidth = w / 2, levelHeight = h / 2;
     struct Case {
         bool vertical;  // a vertical line is spread by the horizontal pass
         int line;       // its column (or row)
@@ -218,33 +232,38 @@ TEST_F(PostProcessTest, GlowBlurHasTheWideReachOfItsRadius) {
 
         blurTarget(glowTarget, glowScratchTarget, 0.0f, 1.0f);
 
-        Pixels out = download(glowTarget);
+        Pixels out = downloadHalfLevel(glowTarget);
+        const int middle = c.line / 2;
         auto red = [&](int k) {
-            int x = c.vertical ? c.line + k : w / 2, y = c.vertical ? h / 2 : c.line + k;
-            return static_cast<double>(at(out, w, x, y)[0]);
+            int x = c.vertical ? middle + k : levelWidth / 2, y = c.vertical ? levelHeight / 2 : middle + k;
+            return static_cast<double>(at(out, levelWidth, x, y)[0]);
         };
         double total = 0, first = 0, second = 0;
-        for (int k = -20; k <= 20; ++k) {
+        for (int k = -12; k <= 12; ++k) {
             total += red(k);
             first += k * red(k);
             second += k * k * red(k);
         }
+        // A column's centre in level texels is (line + 0.5) / 2 - 0.5; a row
+        // is averaged with its neighbour into one level row, whose centre
+        // it takes.
+        const double expectedCentre = c.vertical ? (c.line + 0.5) / 2.0 - 0.5 - middle : 0.0;
         double centre = first / total, sigma = std::sqrt(second / total - centre * centre);
         std::string what = std::string(c.vertical ? "column " : "row ") + std::to_string(c.line);
-        EXPECT_NEAR(total, 255.0, 13.0) << what;  // each of ~25 texels rounds by up to half a step
-        EXPECT_NEAR(centre, 0.0, 0.75) << what;
-        // Sigma four texels in each pass, less the cut-off tails (3.6 for
-        // sixteen taps alone); the nine-tap kernel before it gave 1.9.
-        EXPECT_GT(sigma, 3.5) << what;
-        EXPECT_LT(sigma, 4.4) << what;
-        EXPECT_GT(red(8), 0) << what;
-        EXPECT_GT(red(-8), 0) << what;
-        for (int k = 14; k <= 20; ++k) {
+        EXPECT_NEAR(total, 127.5, 8.0) << what;  // each of ~13 texels rounds by up to half a step
+        EXPECT_NEAR(centre, expectedCentre, 0.3) << what;
+        // Sigma two level texels in each pass, less the cut-off tails; the
+        // nine-tap kernel before it gave about one.
+        EXPECT_GT(sigma, 1.7) << what;
+        EXPECT_LT(sigma, 2.3) << what;
+        EXPECT_GT(red(3), 0) << what;
+        EXPECT_GT(red(-3), 0) << what;
+        for (int k = 8; k <= 12; ++k) {
             EXPECT_EQ(red(k), 0) << what << " at " << k;
             EXPECT_EQ(red(-k), 0) << what << " at " << -k;
         }
         // One bell: falling off from the middle on both sides, no dip.
-        for (int k = 2; k <= 13; ++k) {
+        for (int k = 2; k <= 7; ++k) {
             EXPECT_LE(red(k), red(k - 1)) << what << " at " << k;
             EXPECT_LE(red(-k), red(-k + 1)) << what << " at " << -k;
         }
@@ -424,11 +443,16 @@ TEST_F(PostProcessTest, OneDrawCompositionZoomSourceAndEchoMatchTheDrawsTheyRepl
     const Pixels withEcho = readWindow();
     const Pixels composite = download(compositeTarget);
 
-    // The composition, drawn as two overlays into a spare full-size target.
+    // The composition, drawn as two overlays into a spare full-size target:
+    // the glow is the glow target's half-size level.
     pushRenderTarget(distortTarget);
     resetFrameState(&defaultClearColor);
     drawTargetOverlay(mainTarget, 0.7f, 0);
+    glBindTexture(GL_TEXTURE_2D, glowTarget->colorTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 1);
     drawTargetOverlay(glowTarget, 0.7f, RF_BLEND_ADD);
+    glBindTexture(GL_TEXTURE_2D, glowTarget->colorTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     popRenderTarget();
     EXPECT_LE(maxRgbDifference(download(distortTarget), composite), 2) << "composition: two terms";
     EXPECT_LT(meanRgbDifference(download(distortTarget), composite), 0.2) << "composition";
