@@ -66,6 +66,17 @@ float frozenClockOf(int frame) {
     return p;
 }
 
+// The live show in this process, built at W x H for a 16:9 monitor, at
+// scale 1, its music loaded and paused.
+bool openPausedLiveShow() {
+    if (!openTestShow(W, H) || !setMonitorAspect(2)) return false;
+    beginLiveWindow();
+    startLiveFrames(1.0f);
+    startMusic(soundtrackPath, soundtrackTempo, 0);
+    setAudioPaused(true);
+    return true;
+}
+
 TEST(LivePicture, F12SavesWhatACaptureShowsOfTheSameMoment) {
     const int frame = captureFrameAt(moment, soundtrackTempo);
     char from[32], to[32];
@@ -78,12 +89,7 @@ TEST(LivePicture, F12SavesWhatACaptureShowsOfTheSameMoment) {
 
     // The live show in this process: built at 640 x 360, the same aspect,
     // scale 1, frozen on the frame's moment.
-    ASSERT_TRUE(openTestShow(W, H));
-    ASSERT_TRUE(setMonitorAspect(2));
-    beginLiveWindow();
-    startLiveFrames(1.0f);
-    startMusic(soundtrackPath, soundtrackTempo, 0);
-    setAudioPaused(true);
+    ASSERT_TRUE(openPausedLiveShow());
     runPlansUpTo(frame);
     frozenTime = frozenClockOf(frame);
 
@@ -116,12 +122,7 @@ TEST(LivePicture, F12SavesWhatACaptureShowsOfTheSameMoment) {
 // Paused, the picture stands still: the film grain (at 16.25 at a third of
 // full strength) keeps its place while the time does not move.
 TEST(LivePicture, AFrozenMomentGivesTheSamePictureEveryFrame) {
-    ASSERT_TRUE(openTestShow(W, H));
-    ASSERT_TRUE(setMonitorAspect(2));
-    beginLiveWindow();
-    startLiveFrames(1.0f);
-    startMusic(soundtrackPath, soundtrackTempo, 0);
-    setAudioPaused(true);
+    ASSERT_TRUE(openPausedLiveShow());
     frozenTime = frozenClockOf(captureFrameAt(16.25f, soundtrackTempo));
     std::vector<std::vector<unsigned char>> pictures;
     for (int n = 0; n < 4; ++n) {

@@ -11,6 +11,7 @@
 
 // Sorted far to near, each quad turned by its spin, kept behind the eye too.
 static constexpr ParticleFlags sparkPoolFlags = PF_SORT | PF_ROTATE | PF_KEEP_BEHIND;
+static constexpr float sparkSizeScale = 0.09375f;  // a spark's size times this, times the caller's factor
 
 // ---- module state ----
 // The sparks a box leaves to be drawn, in pool order (drawSparkPoolInside).
@@ -30,7 +31,7 @@ static void drawSparks(const float* positions, const float* spin, const float* s
                        const Camera& camera) {
     glDisable(GL_LIGHTING);
     drawSpriteParticles(content.sparkSheet, positions, nullptr, spin, size, colors, count, camera, drawLife, tile,
-                        static_cast<float>(0.09375 * sizeFactor), 0.2f, sparkPoolFlags,
+                        sparkSizeScale * sizeFactor, 0.2f, sparkPoolFlags,
                         RF_BLEND_ALPHA | RF_NO_DEPTH_WRITE);
     glEnable(GL_LIGHTING);
 }
@@ -67,7 +68,7 @@ void drawSparkPoolInside(const SparkPool& p, float sizeFactor, const Camera& cam
                      camera.target[2] - camera.eye[2]};
     const float axisLength = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
     for (float& a : axis) a = axisLength > 0.0f ? a / axisLength : 0.0f;
-    const float sizeScale = static_cast<float>(0.09375 * sizeFactor);
+    const float sizeScale = sparkSizeScale * sizeFactor;
     int n = 0;
     for (int i = 0; i < sparkCount; ++i) {
         const float* position = p.positions + i * 3;
