@@ -1,12 +1,11 @@
 // A copy and additive copies in one draw: the picture on unit 0 and the one
 // added to it on unit 1 (either may be smaller; both are read bilinearly and
 // clamped), each times its weight, clamped to 0..1 as a vertex colour is;
-// with zoomWeight above 0 also the zoom blur on unit 2 (summed at half size,
-// read back up bilinearly) times that weight. Each is rounded to the 8-bit
-// levels before they are summed, as the copy and the additive draws into an
-// 8-bit target would round them. The composition draws the main picture,
-// the glow and the zoom blur with it, the zoom source the main picture and
-// the background scene.
+// with zoomWeight above 0 also the zoom blur on unit 2 (summed at quarter
+// size, read back up bilinearly) times that weight. Each is rounded to the
+// 8-bit levels before they are summed, as the copy and the additive draws
+// into an 8-bit target would round them. The composition draws the main
+// picture, the glow and the zoom blur with it.
 #version 120
 
 uniform sampler2D t_picture;

@@ -1,10 +1,13 @@
-// One direction of a separable Gaussian blur, sigma two texels, for the zoom
-// source at half size (four pixels of the full picture, as wide as the
-// glow's kernel reaches at full size). Nine taps one texel apart, read in
-// five bilinear reads: the centre, and each pair of neighbouring taps at the
-// point between them where the filtering weighs the pair as the Gaussian
-// does. radius is two texels along the pass (the chain's step), 0 across
-// it; the weights sum to one, so a flat picture stays flat.
+// One direction of a separable blur for the zoom source. Five bilinear
+// reads along the pass at 0, +-0.704 and +-1.647 times radius, weighted
+// 0.204, 0.304 and 0.094: with radius two texels they read nine taps one
+// texel apart, each pair at the point where the filtering weighs it as a
+// Gaussian of sigma two texels does; with radius one texel, what the chain
+// passes for its quarter-size zoom source (four pixels of the full
+// picture, as wide as the glow's kernel reaches at full size), they weigh
+// the centre 0.38, its neighbours 0.25 and the next 0.06: a bell of sigma
+// one texel. radius is 0 across the pass; the weights sum to one, so a flat
+// picture stays flat.
 #version 120
 
 uniform sampler2D t_color;

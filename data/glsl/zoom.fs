@@ -1,7 +1,7 @@
 // The zoom blur in one pass: twenty copies of the zoom source (unit 0,
 // read bilinearly and clamped), scaled 1.00 .. 1.95 about the centre, copy
 // i weighted (1 - 0.05 i) times `weight` (0.5 E q), summed in one draw
-// into a half-size target that the composition adds to its picture. Each
+// into a quarter-size target that the composition adds to its picture. Each
 // copy is rounded to the 8-bit levels before it is summed, as each of
 // twenty additive draws into an 8-bit target would be.
 #version 120

@@ -31,6 +31,7 @@ ShaderProgram cubeProgram = 0;
 ShaderProgram distort1Program = 0;
 ShaderProgram zoomProgram = 0;
 ShaderProgram composeProgram = 0;
+ShaderProgram zoomSourceProgram = 0;
 ShaderProgram softBlurProgram = 0;
 
 const ShaderCatalogueEntry shaderCatalogue[showProgramCount] = {
@@ -398,6 +399,7 @@ void buildShowPrograms() {
     zoomProgram = loadShaderProgram("zoom", "data/glsl/blur.vs", "data/glsl/zoom.fs");
     composeProgram = loadShaderProgram("compose", "data/glsl/blur.vs", "data/glsl/compose.fs");
     softBlurProgram = loadShaderProgram("soft_blur", "data/glsl/blur.vs", "data/glsl/soft_blur.fs");
+    zoomSourceProgram = loadShaderProgram("zoom_source", "data/glsl/blur.vs", "data/glsl/zoom_source.fs");
 }
 
 void standInShowPrograms(const ShaderProgram* standIns) {

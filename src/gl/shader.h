@@ -96,11 +96,13 @@ extern ShaderProgram distort1Program;
 // Not in the catalogue, built with it: the post-processing's one-pass zoom
 // blur (zoom.fs; t_color = 0; weight), its copy plus additive copies in one
 // draw (compose.fs; t_picture = 0, t_added = 1, t_zoom = 2; pictureWeight,
-// addedWeight, zoomWeight) and the zoom source's blur (soft_blur.fs;
-// t_color = 0; radius).
+// addedWeight, zoomWeight), the zoom source's blur (soft_blur.fs;
+// t_color = 0; radius) and the zoom source itself (zoom_source.fs;
+// t_picture = 0, t_added = 1; pictureTexel, pictureWeight, addedWeight).
 extern ShaderProgram zoomProgram;
 extern ShaderProgram composeProgram;
 extern ShaderProgram softBlurProgram;
+extern ShaderProgram zoomSourceProgram;
 
 struct ShaderCatalogueEntry {
     const char* name;

@@ -47,25 +47,26 @@ static void sampleSceneTargets() {
     warning("The GL has no multisampled render targets (GL_EXT_framebuffer_multisample), anti-aliasing is off");
 }
 
-// The targets of the content build's target step, in its order, each full
-// or half size; the spare is created and counted, never drawn into, so a
-// resize leaves it. The zoom blur and the background scene it reads are
-// low-frequency pictures: they are drawn at half size.
+// The targets of the content build's target step, in its order, each at the
+// frame's size, a half or a quarter of it; the spare is created and
+// counted, never drawn into, so a resize leaves it. The glow, the zoom blur
+// and the background scene it reads are low-frequency pictures: they are
+// drawn at half size, the zoom blur at a quarter.
 struct ChainTarget {
     RenderTarget** target;
-    bool half;
+    int divisor;  // of the frame's width and height
     bool spare;
 };
 static constexpr ChainTarget chainTargets[] = {
-    {&spareTarget, false, true},       {&mainTarget, false, false},     {&compositeTarget, false, false},
-    {&distortTarget, false, false},    {&backgroundTarget, true, false}, {&glowTarget, true, false},
-    {&glowScratchTarget, true, false}, {&zoomTarget, true, false},      {&zoomScratchTarget, true, false},
+    {&spareTarget, 1, true},       {&mainTarget, 1, false},     {&compositeTarget, 1, false},
+    {&distortTarget, 1, false},    {&backgroundTarget, 2, false}, {&glowTarget, 2, false},
+    {&glowScratchTarget, 2, false}, {&zoomTarget, 4, false},      {&zoomScratchTarget, 4, false},
 };
 
 static void createChainTargets(int width, int height, bool spares) {
     for (const ChainTarget& c : chainTargets) {
         if (c.spare && !spares) continue;
-        *c.target = createRenderTarget(c.half ? width / 2 : width, c.half ? height / 2 : height, 0);
+        *c.target = createRenderTarget(std::max(width / c.divisor, 1), std::max(height / c.divisor, 1), 0);
     }
     sampleSceneTargets();
 }
@@ -208,9 +209,9 @@ void blurTarget(RenderTarget* source, RenderTarget* scratch, float bias, float s
     popMatrices();
 }
 
-// One direction of the zoom source's blur (soft_blur.fs, sigma two texels
-// of its half-size targets): `from` read along (stepX, stepY), two texels,
-// into the pushed target.
+// One direction of the zoom source's blur (soft_blur.fs, a bell of sigma
+// one texel of its quarter-size targets): `from` read along (stepX, stepY),
+// one texel, into the pushed target.
 static void drawSoftBlurPass(const RenderTarget* from, float stepX, float stepY) {
     pushMatrices();
     resetPassState(nullptr);
@@ -228,10 +229,10 @@ static void drawSoftBlurPass(const RenderTarget* from, float stepX, float stepY)
 
 void softBlurTarget(RenderTarget* source, RenderTarget* scratch) {
     pushRenderTarget(scratch);
-    drawSoftBlurPass(source, 2.0f / static_cast<float>(source->width), 0.0f);
+    drawSoftBlurPass(source, 1.0f / static_cast<float>(source->width), 0.0f);
     popRenderTarget();
     pushRenderTarget(source);
-    drawSoftBlurPass(scratch, 0.0f, 2.0f / static_cast<float>(scratch->height));
+    drawSoftBlurPass(scratch, 0.0f, 1.0f / static_cast<float>(scratch->height));
     popRenderTarget();
 }
 
@@ -281,6 +282,35 @@ static void drawPictureAndAdded(const RenderTarget* into, const RenderTarget* pi
         glActiveTextureARB(unit);
         if (unit != GL_TEXTURE2_ARB || zoom) restAtNearest();
         if (unit == GL_TEXTURE1_ARB && added.level) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    }
+    disableTextureUnits();
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    popRenderState();
+}
+
+// The zoom source (zoom_source.fs) into the pushed quarter-size target, in
+// one draw that writes all of it: `picture` times its weight, averaged over
+// the four by four of its pixels each texel covers, plus the background
+// times its weight when there is one.
+static void drawZoomSource(const RenderTarget* picture, float pictureWeight, const PostTerm* background) {
+    pushRenderState();
+    beginOverlay(0);
+    disableTextureUnits();
+    if (background) bindTargetTexture(background->from, GL_TEXTURE1_ARB, targetSampling);
+    bindTargetTexture(picture, GL_TEXTURE0_ARB, targetSampling);
+    glUseProgramObjectARB(zoomSourceProgram);
+    setSampler(zoomSourceProgram, "t_picture", 0);
+    setSampler(zoomSourceProgram, "t_added", 1);
+    glUniform2fARB(glGetUniformLocationARB(zoomSourceProgram, "pictureTexel"),
+                   1.0f / static_cast<float>(picture->width), 1.0f / static_cast<float>(picture->height));
+    setUniform(zoomSourceProgram, "pictureWeight", pictureWeight);
+    setUniform(zoomSourceProgram, "addedWeight", background ? background->weight : 0.0f);
+    drawFullscreenQuad();
+    glUseProgramObjectARB(0);
+    restAtNearest();
+    if (background) {
+        glActiveTextureARB(GL_TEXTURE1_ARB);
+        restAtNearest();
     }
     disableTextureUnits();
     glActiveTextureARB(GL_TEXTURE0_ARB);
@@ -383,19 +413,20 @@ void planPostProcess(const FrameValues& v, PostPlan* plan) {
     addPass(plan, POST_BLUR_ACROSS, glowScratchTarget, &blurProgram, {{glowTarget, 1.0f}});
     addPass(plan, POST_BLUR_DOWN, glowTarget, &blurProgram, {{glowScratchTarget, 1.0f}});
     const PostTerm glow = {glowTarget, e, 1, 0.0f, 1};
-    // The zoom source, at half size: the main picture (full strength only in
-    // the sections that ask for it) plus, when d <= 1, this frame's
-    // background scene; blurred. Then the twenty zoom copies, weights
-    // falling from 0.5 E q, summed at half size into the blur's scratch.
+    // The zoom source, at quarter size: the main picture (full strength only
+    // in the sections that ask for it) averaged over four by four pixels,
+    // plus, when d <= 1, this frame's background scene; blurred. Then the
+    // twenty zoom copies, weights falling from 0.5 E q, summed at quarter
+    // size into the blur's scratch.
     const bool zooms = d > 0.0f;
     if (zooms) {
         const double t = v.showTime;
         const bool strong = t < 4.4375 || (t >= 10.0 && t < 14.0) || (t > 14.5 && t < 21.0);
         const float k = strong ? d * e : 0.1f * d * e;
         if (d <= 1.0f)
-            addPass(plan, POST_MIX, zoomTarget, &composeProgram, {{picture, k}, {backgroundTarget, d * e}});
+            addPass(plan, POST_ZOOM_SOURCE, zoomTarget, &zoomSourceProgram, {{picture, k}, {backgroundTarget, d * e}});
         else
-            addPass(plan, POST_COPY, zoomTarget, nullptr, {{picture, k}});
+            addPass(plan, POST_ZOOM_SOURCE, zoomTarget, &zoomSourceProgram, {{picture, k}});
         planSoftBlur(plan, zoomTarget, zoomScratchTarget);
         const float q = d > 1.0f ? d - 1.0f : d;
         addPass(plan, POST_ZOOM, zoomScratchTarget, &zoomProgram, {{zoomTarget, 0.5f * e * q, zoomCopies, 0.05f}});
@@ -428,15 +459,15 @@ static void drawPostPass(const PostPass& p, const FrameValues& v) {
             drawBlurDownAtHalfLevel(a.from, p.into, 0.0f, 1.0f);
             popMatrices();
             break;
-        case POST_SOFT_BLUR_ACROSS: drawSoftBlurPass(a.from, 2.0f / static_cast<float>(a.from->width), 0.0f); break;
-        case POST_SOFT_BLUR_DOWN: drawSoftBlurPass(a.from, 0.0f, 2.0f / static_cast<float>(a.from->height)); break;
+        case POST_SOFT_BLUR_ACROSS: drawSoftBlurPass(a.from, 1.0f / static_cast<float>(a.from->width), 0.0f); break;
+        case POST_SOFT_BLUR_DOWN: drawSoftBlurPass(a.from, 0.0f, 1.0f / static_cast<float>(a.from->height)); break;
         case POST_COMPOSE:
             // The draw writes every pixel: the state is reset, the target not
             // cleared.
             resetFrameState(nullptr);
             drawPictureAndAdded(p.into, a.from, a.weight, b, p.termCount > 2 ? &p.terms[2] : nullptr);
             break;
-        case POST_MIX: drawPictureAndAdded(p.into, a.from, a.weight, b); break;
+        case POST_ZOOM_SOURCE: drawZoomSource(a.from, a.weight, p.termCount > 1 ? &b : nullptr); break;
         case POST_ZOOM: drawZoomCopies(a.from, a.weight); break;
         case POST_FINAL: drawFinalPass(a.from, b.weight, v); break;
     }

@@ -29,15 +29,15 @@ extern RenderTarget* compositeTarget;
 extern RenderTarget* distortTarget;
 extern RenderTarget* glowTarget;         // half size; its half-size level holds the glow
 extern RenderTarget* glowScratchTarget;  // half size
-extern RenderTarget* zoomTarget;         // half size
-extern RenderTarget* zoomScratchTarget;  // half size
+extern RenderTarget* zoomTarget;         // quarter size
+extern RenderTarget* zoomScratchTarget;  // quarter size
 extern RenderTarget* backgroundTarget;   // half size: the frame's background scene
 
 // Creates the nine targets of the content build's target step, in its order:
 // a spare full-size target, mainTarget, compositeTarget, distortTarget,
-// backgroundTarget, glowTarget, glowScratchTarget, zoomTarget,
-// zoomScratchTarget (the last five half size = width / 2 x height / 2,
-// flags 0). Nothing draws into the spare; it exists because the build
+// backgroundTarget, glowTarget, glowScratchTarget (half size = width / 2 x
+// height / 2), zoomTarget, zoomScratchTarget (a quarter: width / 4 x
+// height / 4), flags 0. Nothing draws into the spare; it exists because the build
 // counts it.
 void createPostProcessTargets(int width, int height);
 // Remakes the eight targets the frame draws into at a new frame size (the
@@ -58,8 +58,8 @@ void resizePostProcessTargets(int width, int height);
 extern bool blurUsesHalfLevel;
 void blurTarget(RenderTarget* source, RenderTarget* scratch, float bias, float scale);
 // The zoom source's blur of source in place, through scratch (same size): a
-// Gaussian of sigma two texels across, then down (soft_blur.fs), as the
-// chain's two soft-blur passes draw it.
+// bell of sigma one texel across, then down (soft_blur.fs), as the chain's
+// two soft-blur passes draw it.
 void softBlurTarget(RenderTarget* source, RenderTarget* scratch);
 
 // ---- the chain's passes ---------------------------------------------------------
@@ -75,8 +75,8 @@ enum PostPassKind {
     POST_BLUR_DOWN,    // its second half: that level of term 0 into the target's half-size level
     POST_SOFT_BLUR_ACROSS,  // the zoom source's blur (soft_blur.fs): term 0 along x into the target
     POST_SOFT_BLUR_DOWN,    // its second half: term 0 along y into the target
-    POST_MIX,          // terms 0 and 1, each times its weight, in one draw over the whole target
-    POST_COMPOSE,      // the frame state reset, then terms 0, 1 (and 2) as POST_MIX
+    POST_ZOOM_SOURCE,  // term 0 averaged over the 4 x 4 pixels a texel covers, plus term 1 (zoom_source.fs)
+    POST_COMPOSE,      // the frame state reset, then terms 0, 1 (and 2), each times its weight, in one draw
     POST_ZOOM,         // term 0's copies summed, each larger and fainter (zoom.fs)
     POST_FINAL,        // the colour pass of term 0 into the window, placed, its echo (term 1) added
 };

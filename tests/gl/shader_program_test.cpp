@@ -59,6 +59,7 @@ TEST_F(ShaderProgramTest, EveryCatalogueProgramBuildsAndHasItsUniforms) {
         {&zoomProgram, {"t_color", "weight"}},
         {&composeProgram, {"t_picture", "t_added", "t_zoom", "pictureWeight", "addedWeight", "zoomWeight"}},
         {&softBlurProgram, {"t_color", "radius"}},
+        {&zoomSourceProgram, {"t_picture", "t_added", "pictureTexel", "pictureWeight", "addedWeight"}},
     };
     for (const ShaderCatalogueEntry& entry : shaderCatalogue) {
         ASSERT_NE(*entry.program, 0u) << entry.name;

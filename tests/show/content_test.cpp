@@ -40,10 +40,15 @@ TEST_F(ContentBuild, CreatesEveryAssetAndResetsTheDirector) {
         EXPECT_EQ(target->width, width);
         EXPECT_EQ(target->height, height);
     }
-    for (RenderTarget* target : {backgroundTarget, glowTarget, glowScratchTarget, zoomTarget, zoomScratchTarget}) {
+    for (RenderTarget* target : {backgroundTarget, glowTarget, glowScratchTarget}) {
         ASSERT_NE(target, nullptr);
         EXPECT_EQ(target->width, width / 2);
         EXPECT_EQ(target->height, height / 2);
+    }
+    for (RenderTarget* target : {zoomTarget, zoomScratchTarget}) {
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->width, width / 4);
+        EXPECT_EQ(target->height, height / 4);
     }
     for (const ShaderCatalogueEntry& entry : shaderCatalogue) EXPECT_NE(*entry.program, 0u) << entry.name;
 

@@ -124,12 +124,11 @@ FrameValues plainFrame(float e) {
     return FrameValues{0.125f, e, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
 }
 
-// The chain's targets at the frame's size and at half of it: the glow, and
-// the zoom blur with the background scene it reads.
+// The chain's targets at the frame's size, at half of it (the glow and the
+// background scene) and at a quarter (the zoom blur).
 std::vector<RenderTarget*> fullTargets() { return {mainTarget, compositeTarget, distortTarget}; }
-std::vector<RenderTarget*> halfTargets() {
-    return {backgroundTarget, glowTarget, glowScratchTarget, zoomTarget, zoomScratchTarget};
-}
+std::vector<RenderTarget*> halfTargets() { return {backgroundTarget, glowTarget, glowScratchTarget}; }
+std::vector<RenderTarget*> quarterTargets() { return {zoomTarget, zoomScratchTarget}; }
 
 struct PostProcessTest : ::testing::Test {
     float savedFraction = 1.0f;
@@ -147,6 +146,7 @@ struct PostProcessTest : ::testing::Test {
         pictureHeightFraction = 1.0f;  // the picture fills the window
         for (RenderTarget* t : fullTargets()) upload(t, solid(W, H, 0, 0, 0, 0));
         for (RenderTarget* t : halfTargets()) upload(t, solid(W / 2, H / 2, 0, 0, 0, 0));
+        for (RenderTarget* t : quarterTargets()) upload(t, solid(W / 4, H / 4, 0, 0, 0, 0));
     }
     void TearDown() override { pictureHeightFraction = savedFraction; }
 };
@@ -159,6 +159,10 @@ TEST_F(PostProcessTest, TargetsAreMadeAtFullAndHalfSize) {
     for (RenderTarget* t : halfTargets()) {
         EXPECT_EQ(t->width, W / 2);
         EXPECT_EQ(t->height, H / 2);
+    }
+    for (RenderTarget* t : quarterTargets()) {
+        EXPECT_EQ(t->width, W / 4);
+        EXPECT_EQ(t->height, H / 4);
     }
 }
 
@@ -176,6 +180,10 @@ TEST_F(PostProcessTest, RemadeTargetsTakeTheNewSizeAndTheGlowStillBlurs) {
         for (RenderTarget* t : halfTargets()) {
             EXPECT_EQ(t->width, w / 2);
             EXPECT_EQ(t->height, h / 2);
+        }
+        for (RenderTarget* t : quarterTargets()) {
+            EXPECT_EQ(t->width, w / 4);
+            EXPECT_EQ(t->height, h / 4);
         }
         upload(glowTarget, solid(w / 2, h / 2, 200, 200, 200, 255));
         blurTarget(glowTarget, glowScratchTarget, 0.0f, 1.0f);
@@ -270,16 +278,16 @@ TEST_F(PostProcessTest, GlowBlurHasTheWideReachOfItsRadius) {
     }
 }
 
-TEST_F(PostProcessTest, ZoomSourceBlurIsAGaussianOfTwoTexels) {
-    // The zoom source's blur at half size: a flat picture stays flat, and a
-    // one-texel line across each direction spreads into a bell of sigma two
-    // texels (four screen pixels) keeping its light, nothing beyond four.
-    const int w = W / 2, h = H / 2;
+TEST_F(PostProcessTest, ZoomSourceBlurIsABellOfOneQuarterSizeTexel) {
+    // The zoom source's blur at quarter size: a flat picture stays flat, and
+    // a one-texel line across each direction spreads into a bell of about a
+    // texel (four screen pixels) keeping its light, nothing beyond two.
+    const int w = W / 4, h = H / 4;
     upload(zoomTarget, solid(w, h, 100, 150, 200));
     softBlurTarget(zoomTarget, zoomScratchTarget);
     EXPECT_LE(maxRgbDifference(download(zoomTarget), solid(w, h, 100, 150, 200)), 1) << "flat";
     for (bool vertical : {true, false}) {
-        const int line = vertical ? 161 : 90;
+        const int line = vertical ? 81 : 45;
         Pixels picture = solid(w, h, 0, 0, 0);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
@@ -300,8 +308,8 @@ TEST_F(PostProcessTest, ZoomSourceBlurIsAGaussianOfTwoTexels) {
         const char* what = vertical ? "across" : "down";
         EXPECT_NEAR(total, 255.0, 5.0) << what;
         EXPECT_NEAR(centre, 0.0, 0.25) << what;
-        EXPECT_NEAR(sigma, 2.0, 0.2) << what;
-        for (int k = 5; k <= 8; ++k) EXPECT_EQ(red(k) + red(-k), 0) << what << " at " << k;
+        EXPECT_NEAR(sigma, 1.0, 0.15) << what;
+        for (int k = 3; k <= 8; ++k) EXPECT_EQ(red(k) + red(-k), 0) << what << " at " << k;
     }
 }
 
@@ -372,18 +380,18 @@ TEST_F(PostProcessTest, OptionalPassesTouchTheirTargetsOnlyWhenAsked) {
         {0.0f, 0.0f, false, false}, {-1.0f, 0.0f, false, false}, {0.5f, 0.0f, true, false},
         {0.0f, 0.5f, false, true},  {0.0f, 1.5f, false, true},
     };
-    const Pixels marker = solid(W, H, 1, 2, 3, 4), halfMarker = solid(W / 2, H / 2, 1, 2, 3, 4);
+    const Pixels marker = solid(W, H, 1, 2, 3, 4), quarterMarker = solid(W / 4, H / 4, 1, 2, 3, 4);
     for (const Case& c : cases) {
         upload(mainTarget, busy(W, H));
         upload(distortTarget, marker);
-        upload(zoomTarget, halfMarker);
+        upload(zoomTarget, quarterMarker);
         FrameValues v = plainFrame(1.0f);
         v.distortPower = c.distortPower;
         v.zoomAmount = c.zoomAmount;
         postProcessFrame(v);
         EXPECT_EQ(renderTargetDepth(), 0);
         EXPECT_EQ(download(distortTarget) != marker, c.distorts) << "B " << c.distortPower;
-        EXPECT_EQ(download(zoomTarget) != halfMarker, c.zooms) << "d " << c.zoomAmount;
+        EXPECT_EQ(download(zoomTarget) != quarterMarker, c.zooms) << "d " << c.zoomAmount;
         // The passes after the distortion read it where it was drawn.
         EXPECT_EQ(download(mainTarget), busy(W, H)) << "main is left as drawn";
     }
@@ -476,9 +484,10 @@ TEST_F(PostProcessTest, OneDrawCompositionZoomSourceAndEchoMatchTheDrawsTheyRepl
     EXPECT_LT(meanRgbDifference(separate, withEcho), 0.5) << "echo";
 
     // The zoom source of a frame with the background (d <= 1), at t 8 (a
-    // tenth of the strength, k = 0.1 d E): main times k plus the background
-    // times d E at half size, blurred (the glow's targets, also half size,
-    // hold the separate draws).
+    // tenth of the strength, k = 0.1 d E): main averaged over four by four
+    // pixels times k plus the background (half size) averaged over two by
+    // two times d E, each rounded, at quarter size, blurred; worked out here
+    // and blurred by the same blur.
     const Pixels background = busy(W / 2, H / 2);
     upload(backgroundTarget, background);
     v = plainFrame(0.7f);
@@ -486,16 +495,53 @@ TEST_F(PostProcessTest, OneDrawCompositionZoomSourceAndEchoMatchTheDrawsTheyRepl
     v.zoomAmount = 0.6f;
     postProcessFrame(v);
     const Pixels zoomSource = download(zoomTarget);
-    upload(backgroundTarget, background);
-    pushRenderTarget(glowTarget);
-    resetFrameState(&defaultClearColor);
-    drawTargetOverlay(mainTarget, 0.1f * 0.6f * 0.7f, 0);
-    drawTargetOverlay(backgroundTarget, 0.6f * 0.7f, RF_BLEND_ADD);
-    popRenderTarget();
-    softBlurTarget(glowTarget, glowScratchTarget);
-    EXPECT_LE(maxRgbDifference(download(glowTarget), zoomSource), 2) << "zoom source";
-    EXPECT_LT(meanRgbDifference(download(glowTarget), zoomSource), 0.2) << "zoom source";
-    EXPECT_GT(meanRgbDifference(zoomSource, solid(W / 2, H / 2, 0, 0, 0)), 20.0) << "a lit zoom source";
+    const Pixels main = busy(W, H);
+    Pixels expected = solid(W / 4, H / 4, 0, 0, 0, 0);
+    for (int y = 0; y < H / 4; ++y)
+        for (int x = 0; x < W / 4; ++x)
+            for (int c = 0; c < 4; ++c) {
+                double box = 0.0, halfBox = 0.0;
+                for (int j = 0; j < 4; ++j)
+                    for (int i = 0; i < 4; ++i) box += at(main, W, 4 * x + i, 4 * y + j)[c] / 16.0;
+                for (int j = 0; j < 2; ++j)
+                    for (int i = 0; i < 2; ++i) halfBox += at(background, W / 2, 2 * x + i, 2 * y + j)[c] / 4.0;
+                const double sum = std::floor(box * 0.1 * 0.6 * 0.7 + 0.5) + std::floor(halfBox * 0.6 * 0.7 + 0.5);
+                expected[(static_cast<size_t>(y) * (W / 4) + x) * 4 + c] = static_cast<unsigned char>(std::min(sum, 255.0));
+            }
+    upload(zoomTarget, expected);
+    softBlurTarget(zoomTarget, zoomScratchTarget);
+    EXPECT_LE(maxRgbDifference(download(zoomTarget), zoomSource), 2) << "zoom source";
+    EXPECT_LT(meanRgbDifference(download(zoomTarget), zoomSource), 0.2) << "zoom source";
+    EXPECT_GT(meanRgbDifference(zoomSource, solid(W / 4, H / 4, 0, 0, 0)), 20.0) << "a lit zoom source";
+}
+
+// Every pixel of the picture reaches the quarter-size zoom source with the
+// same weight: a one-pixel line, wherever it falls in the four pixels a
+// zoom texel covers, lights the zoom source alike (reading each texel's
+// middle would lose the lines on its edges, and a sparkle there would blink
+// as it moves).
+TEST_F(PostProcessTest, ZoomSourceTakesEveryPixelAlike) {
+    for (bool vertical : {true, false}) {
+        Pixels first;
+        for (int offset = 0; offset < 4; ++offset) {
+            const int line = (vertical ? W / 2 : H / 2) + offset;
+            Pixels picture = solid(W, H, 0, 0, 0);
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x)
+                    if ((vertical ? x : y) == line) picture[(static_cast<size_t>(y) * W + x) * 4] = 240;
+            upload(mainTarget, picture);
+            FrameValues v = plainFrame(1.0f);
+            v.showTime = 1.0f;  // full strength: k = d E = 1
+            v.zoomAmount = 1.5f;
+            postProcessFrame(v);
+            const Pixels zoomSource = download(zoomTarget);
+            const int centre = vertical ? W / 8 : H / 8;
+            const unsigned char* middle = vertical ? at(zoomSource, W / 4, centre, H / 8) : at(zoomSource, W / 4, W / 8, centre);
+            EXPECT_GT(middle[0], 15) << (vertical ? "across" : "down") << " offset " << offset;
+            if (offset == 0) first = zoomSource;
+            else EXPECT_LE(maxRgbDifference(zoomSource, first), 1) << (vertical ? "across" : "down") << " offset " << offset;
+        }
+    }
 }
 
 TEST_F(PostProcessTest, FrameZoomEnlargesTheFinalPicture) {
@@ -600,18 +646,18 @@ namespace {
 TEST_F(PostProcessTest, BenchFloorTakesTheSamePassesAsBareOneFetchQuads) {
     startBenchFloor(BENCH_FLOOR_ALL);
     useBenchFloor(true);
-    const Pixels marker = solid(W, H, 1, 2, 3, 4), halfMarker = solid(W / 2, H / 2, 1, 2, 3, 4);
+    const Pixels marker = solid(W, H, 1, 2, 3, 4), quarterMarker = solid(W / 4, H / 4, 1, 2, 3, 4);
     for (float distortPower : {0.0f, 0.5f}) {
         upload(mainTarget, solid(W, H, 60, 30, 10));
         upload(distortTarget, marker);
-        upload(zoomTarget, halfMarker);
+        upload(zoomTarget, quarterMarker);
         FrameValues v = plainFrame(1.0f);
         v.distortPower = distortPower;
         postProcessFrame(v);
         EXPECT_EQ(renderTargetDepth(), 0);
         EXPECT_LE(maxRgbDifference(readWindow(), solid(W, H, 240, 120, 40)), 1) << "B " << distortPower;
         EXPECT_EQ(download(distortTarget) != marker, distortPower > 0.0f);
-        EXPECT_EQ(download(zoomTarget), halfMarker) << "no zoom pass without zoom";
+        EXPECT_EQ(download(zoomTarget), quarterMarker) << "no zoom pass without zoom";
     }
     useBenchFloor(false);
     startBenchFloor(BENCH_FLOOR_NONE);
