@@ -2,12 +2,11 @@
 // reads along the pass at 0, +-0.704 and +-1.647 times radius, weighted
 // 0.204, 0.304 and 0.094: with radius two texels they read nine taps one
 // texel apart, each pair at the point where the filtering weighs it as a
-// Gaussian of sigma two texels does; with radius one texel, what the chain
-// passes for its quarter-size zoom source (four pixels of the full
-// picture, as wide as the glow's kernel reaches at full size), they weigh
-// the centre 0.38, its neighbours 0.25 and the next 0.06: a bell of sigma
-// one texel. radius is 0 across the pass; the weights sum to one, so a flat
-// picture stays flat.
+// Gaussian of sigma two texels does; with radius 0.7 of a texel, what the
+// chain passes for its quarter-size zoom source (where the four by four
+// pixels each texel takes in and the reads back up blur the rest), they
+// make a bell of sigma about 0.77 texels. radius is 0 across the pass; the
+// weights sum to one, so a flat picture stays flat.
 #version 120
 
 uniform sampler2D t_color;

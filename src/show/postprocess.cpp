@@ -209,10 +209,19 @@ void blurTarget(RenderTarget* source, RenderTarget* scratch, float bias, float s
     popMatrices();
 }
 
-// One direction of the zoom source's blur (soft_blur.fs, a bell of sigma
-// one texel of its quarter-size targets): `from` read along (stepX, stepY),
-// one texel, into the pushed target.
-static void drawSoftBlurPass(const RenderTarget* from, float stepX, float stepY) {
+// The zoom source's blur reads at 0.7 of a texel's steps: with the four by
+// four pixels each texel takes in and the two bilinear reads back up (the
+// zoom copies and the composition), the zoom blur is as wide on the screen
+// as it was at half size, where the blur had a sigma of four pixels (the
+// zoom frames of the golden set closest to their PNGs, between 0.6 and 1.2).
+constexpr float softBlurRadius = 0.7f;
+
+// One direction of the zoom source's blur (soft_blur.fs, a bell of about
+// 0.7 texels of its quarter-size targets): `from` read across, or down,
+// into the pushed target.
+static void drawSoftBlurPass(const RenderTarget* from, bool down) {
+    const float stepX = down ? 0.0f : softBlurRadius / static_cast<float>(from->width);
+    const float stepY = down ? softBlurRadius / static_cast<float>(from->height) : 0.0f;
     pushMatrices();
     resetPassState(nullptr);
     beginOverlay(RF_NO_DEPTH_TEST);
@@ -229,10 +238,10 @@ static void drawSoftBlurPass(const RenderTarget* from, float stepX, float stepY)
 
 void softBlurTarget(RenderTarget* source, RenderTarget* scratch) {
     pushRenderTarget(scratch);
-    drawSoftBlurPass(source, 1.0f / static_cast<float>(source->width), 0.0f);
+    drawSoftBlurPass(source, false);
     popRenderTarget();
     pushRenderTarget(source);
-    drawSoftBlurPass(scratch, 0.0f, 1.0f / static_cast<float>(scratch->height));
+    drawSoftBlurPass(scratch, true);
     popRenderTarget();
 }
 
@@ -459,8 +468,8 @@ static void drawPostPass(const PostPass& p, const FrameValues& v) {
             drawBlurDownAtHalfLevel(a.from, p.into, 0.0f, 1.0f);
             popMatrices();
             break;
-        case POST_SOFT_BLUR_ACROSS: drawSoftBlurPass(a.from, 1.0f / static_cast<float>(a.from->width), 0.0f); break;
-        case POST_SOFT_BLUR_DOWN: drawSoftBlurPass(a.from, 0.0f, 1.0f / static_cast<float>(a.from->height)); break;
+        case POST_SOFT_BLUR_ACROSS: drawSoftBlurPass(a.from, false); break;
+        case POST_SOFT_BLUR_DOWN: drawSoftBlurPass(a.from, true); break;
         case POST_COMPOSE:
             // The draw writes every pixel: the state is reset, the target not
             // cleared.

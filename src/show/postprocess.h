@@ -58,8 +58,8 @@ void resizePostProcessTargets(int width, int height);
 extern bool blurUsesHalfLevel;
 void blurTarget(RenderTarget* source, RenderTarget* scratch, float bias, float scale);
 // The zoom source's blur of source in place, through scratch (same size): a
-// bell of sigma one texel across, then down (soft_blur.fs), as the chain's
-// two soft-blur passes draw it.
+// bell of sigma about 0.77 texels across, then down (soft_blur.fs), as the
+// chain's two soft-blur passes draw it.
 void softBlurTarget(RenderTarget* source, RenderTarget* scratch);
 
 // ---- the chain's passes ---------------------------------------------------------

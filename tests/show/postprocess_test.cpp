@@ -278,10 +278,11 @@ TEST_F(PostProcessTest, GlowBlurHasTheWideReachOfItsRadius) {
     }
 }
 
-TEST_F(PostProcessTest, ZoomSourceBlurIsABellOfOneQuarterSizeTexel) {
+TEST_F(PostProcessTest, ZoomSourceBlurIsANarrowBellAtQuarterSize) {
     // The zoom source's blur at quarter size: a flat picture stays flat, and
-    // a one-texel line across each direction spreads into a bell of about a
-    // texel (four screen pixels) keeping its light, nothing beyond two.
+    // a one-texel line across each direction spreads into a bell of sigma
+    // about 0.77 texels (three screen pixels) keeping its light, nothing
+    // beyond two texels.
     const int w = W / 4, h = H / 4;
     upload(zoomTarget, solid(w, h, 100, 150, 200));
     softBlurTarget(zoomTarget, zoomScratchTarget);
@@ -308,7 +309,7 @@ TEST_F(PostProcessTest, ZoomSourceBlurIsABellOfOneQuarterSizeTexel) {
         const char* what = vertical ? "across" : "down";
         EXPECT_NEAR(total, 255.0, 5.0) << what;
         EXPECT_NEAR(centre, 0.0, 0.25) << what;
-        EXPECT_NEAR(sigma, 1.0, 0.15) << what;
+        EXPECT_NEAR(sigma, 0.77, 0.1) << what;
         for (int k = 3; k <= 8; ++k) EXPECT_EQ(red(k) + red(-k), 0) << what << " at " << k;
     }
 }
