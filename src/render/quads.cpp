@@ -199,7 +199,28 @@ void drawTargetOverlay(const RenderTarget* target, float a, RenderFlags flags) {
     popRenderState();
 }
 
+// An opaque colour over the picture area (the overlay's viewport), as a
+// colour clear held to it by the scissor: the same bytes an unblended quad
+// writes, and a rasteriser clears its tiles without shading a pixel (a
+// scene's background is a full frame of pixels every frame). Viewport,
+// scissor and clear colour are put back as they were.
+static void clearPictureArea(const Color& color) {
+    glPushAttrib(GL_VIEWPORT_BIT | GL_SCISSOR_BIT | GL_COLOR_BUFFER_BIT);
+    applyTargetViewport();
+    GLint box[4];
+    glGetIntegerv(GL_VIEWPORT, box);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(box[0], box[1], box[2], box[3]);
+    glClearColor(color.r, color.g, color.b, color.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glPopAttrib();
+}
+
 void drawColorQuad(const Color& color, RenderFlags flags) {
+    if (flags == 0) {
+        clearPictureArea(color);
+        return;
+    }
     pushRenderState();
     beginOverlay(flags);
     disableTextureUnits();

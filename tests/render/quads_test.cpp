@@ -312,7 +312,13 @@ TEST_F(Quads, BindTargetTextureOnTheNamedUnit) {
 TEST_F(Quads, ColorQuadFillsThePictureArea) {
     clearWindow(0, 0, 0, 0);
     enableUnits(2);
+    glClearColor(0.5f, 0.25f, 0.125f, 1.0f);
     drawColorQuad(Color{0.2f, 0.4f, 0.6f, 1.0f}, 0);
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST)) << "the scissor is put back";
+    GLfloat clearColour[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    EXPECT_EQ(clearColour[1], 0.25f) << "the clear colour is put back";
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     expectPixel(px(-0.99f), py(0.99f), {51, 102, 153, 255}, 1, "colour");
     expectPixel(px(0.99f), py(-0.99f), {51, 102, 153, 255}, 1, "colour");
     expectPixel(px(0), picture.y - 1, {0, 0, 0, 0}, 0, "bar");
