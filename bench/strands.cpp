@@ -142,7 +142,7 @@ void gatherBareQuads(float t, const Camera& camera) {
     ParticleSource source = {p.positions,         nullptr,          strandParticleSpins, strandParticleSizes,
                              p.colors,            strandParticleLives, strandParticleRows, strandParticleCount,
                              easeInOut(6.0f * t), 1.5f,             PF_SORT | PF_ROTATE, true,
-                             1,                   1,   {}};
+                             1,                   1,   {}, {}};
     float modelview[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
     bareQuads = BareQuads{};

@@ -134,7 +134,7 @@ void BM_swarmOverFloor(benchmark::State& state) {
     float modelview[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
     ParticleSource source = {slot.positions, nullptr,     nullptr,    slot.sizes, slot.colors, nullptr, nullptr,
-                             swarmParticleCount, sizeScale, colorScale, PF_KEEP_BEHIND, false, 0, 0, {}};
+                             swarmParticleCount, sizeScale, colorScale, PF_KEEP_BEHIND, false, 0, 0, {}, {}};
     std::vector<StoredBatch> batches;
     buildParticleBatches(source, camera, billboardAxes(modelview), storeBatch, &batches);
     std::vector<GLuint> indices(particleBatchSize * 4);

@@ -1,5 +1,6 @@
 #pragma once
-// How far a dim additive particle reaches. An additive particle changes an
+// How far a particle's quad can change a pixel. Additive particles: how far
+// a dim one reaches. An additive particle changes an
 // 8-bit pixel only where texel x colour comes to half a level or more, so a
 // dim one is drawn on a smaller quad around its centre that still covers
 // every such pixel; its texture coordinates shrink with it, so each covered
@@ -42,3 +43,39 @@ float particleQuadFraction(const ParticleView& view, const float position[3], fl
 // is drawn after it), the projection is a perspective one and the texture
 // is square and unscaled.
 ParticleView additiveParticleView(const Texture* texture);
+
+// Sprites under the alpha test (alpha greater than 0): a fragment whose
+// cross-faded texel alpha is 0 is discarded, so a sprite is drawn on the
+// quad that holds every texel of alpha above 0 of both frames it fades
+// between, with the bilinear footprint of one texel around it; its texture
+// coordinates shrink with it about the frame's centre. Per frame of the
+// sheet (row by row) and per level: that half-size (1 = the whole quad); at
+// a frame's edge the footprint reads the texels beyond it, which count too.
+constexpr int spriteReachFrames = 64;
+struct SpriteReach {
+    int columns, rows;  // the sheet's frames; columns * rows <= spriteReachFrames
+    int levels;         // levels measured from 0 up; 0: no table, whole quads
+    float halfSize[spriteReachFrames][particleReachLevels];
+};
+// Measures one level, `width` x `height` RGBA bytes, of a sheet of columns x
+// rows frames (levels go in order from 0; a level whose frames are under two
+// texels wide reaches the whole quad).
+void measureSpriteReach(SpriteReach& reach, int level, int width, int height, const unsigned char* rgba);
+
+struct SpriteView {
+    const SpriteReach* reach;  // null: whole quads
+    float depthRow[4];
+    float lodScale;  // a frame's texels per pixel are lodScale * depth / size
+};
+// The share of its quad's half-size a sprite fading from frame `frame` into
+// `next` (indices row * columns + column) needs: 1 without a table, for
+// sprites at or behind the eye and for frames outside the table.
+float spriteQuadFraction(const SpriteView& view, const float position[3], float size, int frame, int next);
+
+// The view for sprites of the sheet `texture` (bound on units 0 and 1, as
+// bindSpriteTextures binds it) under the current matrices, viewport and GL
+// state (drawSpriteParticles with PF_FIT_REACH). Whole quads unless the
+// alpha test discards alpha 0 (GL_GREATER with a reference of 0 or more),
+// texture generation is off, the sheet is sampled through its mip levels,
+// the projection is a perspective one and the frames are square.
+SpriteView alphaSpriteView(const Texture* texture, int columns, int rows);

@@ -197,11 +197,24 @@ static void buildBatch(const ParticleSource& src, ParticleOperation& op, const B
         float e = src.sizes ? src.sizeScale * src.sizes[i] : src.sizeScale;
         float rgba[4];
         float fraction = 1.0f;
+        // Sprites: frame m fades into frame m + 1 as the phase's fraction
+        // runs from 0 to 1, in the row of the particle's variant.
+        std::int64_t frame = 0, next = 0, row = 0;
+        float fade = 0.0f;
         if (!src.sprites) {
             for (int k = 0; k < 4; ++k) rgba[k] = src.colors ? src.colors[i * 4 + k] * src.colorScale : src.colorScale;
             fraction = particleQuadFraction(src.view, p, e, rgba);
-            e *= fraction;
+        } else {
+            const float phase = static_cast<float>(columns) * src.fadebuf[i];
+            const std::int64_t whole = truncated(phase);
+            fade = phase - static_cast<float>(whole);  // fmod(phase, 1)
+            frame = wrapped(whole, columns);
+            next = wrapped(frame + 1, columns);
+            row = wrapped(src.pnumbuf[i], rows);
+            fraction = spriteQuadFraction(src.spriteView, p, e, static_cast<int>(row * columns + frame),
+                                          static_cast<int>(row * columns + next));
         }
+        e *= fraction;
 
         std::int64_t slot = 0;
         if (src.flags & PF_ROTATE)
@@ -226,17 +239,21 @@ static void buildBatch(const ParticleSource& src, ParticleOperation& op, const B
             }
         } else {
             for (int k = 0; k < 3; ++k) rgba[k] = src.colors ? src.colors[i * 3 + k] * src.colorScale : src.colorScale;
-            // Frame m fades into frame m + 1 as the fraction runs from 0 to 1.
-            const float phase = static_cast<float>(columns) * src.fadebuf[i];
-            const std::int64_t whole = truncated(phase);
-            const float fraction = phase - static_cast<float>(whole);  // fmod(phase, 1)
-            const std::int64_t frame = wrapped(whole, columns);
-            const std::int64_t next = wrapped(frame + 1, columns);
-            const std::int64_t row = wrapped(src.pnumbuf[i], rows);
-            rgba[3] = 1.0f - fraction;
-            const float t0a = static_cast<float>(row) * rowHeight, t0b = static_cast<float>(row + 1) * rowHeight;
-            const float s0 = static_cast<float>(frame) * frameWidth, s1 = static_cast<float>(frame + 1) * frameWidth;
-            const float n0 = static_cast<float>(next) * frameWidth, n1 = static_cast<float>(next + 1) * frameWidth;
+            rgba[3] = 1.0f - fade;
+            // A fitted quad reads the middle `fraction` of each frame.
+            float t0a = static_cast<float>(row) * rowHeight, t0b = static_cast<float>(row + 1) * rowHeight;
+            float s0 = static_cast<float>(frame) * frameWidth, s1 = static_cast<float>(frame + 1) * frameWidth;
+            float n0 = static_cast<float>(next) * frameWidth, n1 = static_cast<float>(next + 1) * frameWidth;
+            if (fraction != 1.0f) {
+                auto shrink = [fraction](float& a, float& b) {
+                    const float middle = 0.5f * (a + b), half = 0.5f * fraction * (b - a);
+                    a = middle - half;
+                    b = middle + half;
+                };
+                shrink(t0a, t0b);
+                shrink(s0, s1);
+                shrink(n0, n1);
+            }
             const float current[8] = {s0, t0a, s1, t0a, s1, t0b, s0, t0b};
             const float following[8] = {n0, t0a, n1, t0a, n1, t0b, n0, t0b};
             std::memcpy(t0, current, sizeof(current));
@@ -279,7 +296,7 @@ void advanceParticles(bool sprites, const float* positions, const float* normals
     ParticleOperation& op = sprites ? spriteOperation : plainOperation;
     if (op.rotationsReady || count <= 0 || count > sortBufferSize) return;
     ParticleSource src = {positions, normals, nullptr, nullptr, nullptr, nullptr, nullptr, count, 0.0f, 0.0f,
-                          particleFlags, sprites, 0, 0, {}};
+                          particleFlags, sprites, 0, 0, {}, {}};
     void* mark = tempmalloc(0);
     int keptCount = 0;
     selectParticles(src, camera, &keptCount);
@@ -348,7 +365,7 @@ void drawParticles(const Texture* texture, const float* positions, const float* 
     if (!countFits(count)) return;
     particleFlags &= honouredParticleFlags;
     ParticleSource src = {positions, normals,    rotations,  sizes,         colors4, nullptr, nullptr,
-                          count,     sizeScale,  colorScale, particleFlags, false,   0,       0, {}};
+                          count,     sizeScale,  colorScale, particleFlags, false,   0,       0, {}, {}};
     pushRenderState();
     setRasterState(renderFlags | RF_NO_CULL);
     glDisable(GL_LIGHTING);
@@ -374,11 +391,12 @@ void drawSpriteParticles(const SpriteSheet* sheet, const float* positions, const
         return;
     }
     ParticleSource src = {positions, normals,   rotations,  sizes,         colors3, fadebuf,       pnumbuf,
-                          count,     sizeScale, colorScale, particleFlags, true,    sheet->columns, sheet->rows, {}};
+                          count,     sizeScale, colorScale, particleFlags, true,    sheet->columns, sheet->rows, {}, {}};
     pushRenderState();
     setRasterState(renderFlags | RF_NO_CULL);
     glDisable(GL_LIGHTING);
     bindSpriteTextures(sheet->texture, renderFlags);
+    if (particleFlags & PF_FIT_REACH) src.spriteView = alphaSpriteView(sheet->texture, sheet->columns, sheet->rows);
     buildParticleBatches(src, camera, axes, drawSpriteBatch, nullptr);
     popRenderState();
 }

@@ -16,9 +16,10 @@ constexpr ParticleFlags PF_SORT = 0x2;         // farthest first
 constexpr ParticleFlags PF_REVERSE = 0x4;      // keep all, nearest first
 constexpr ParticleFlags PF_ROTATE = 0x8;       // turn each quad
 constexpr ParticleFlags PF_KEEP_BEHIND = 0x10; // keep particles behind the eye
-// drawParticles with additive blending: each particle drawn on the quad fitted
-// to where it can change a pixel (render/particle_reach.h), wherever that
-// draws the very picture of the whole quads; elsewhere whole quads
+// drawParticles with additive blending and drawSpriteParticles under the alpha
+// test: each particle drawn on the quad fitted to where it can change a pixel
+// (render/particle_reach.h), wherever that draws the very picture of the
+// whole quads; elsewhere whole quads
 constexpr ParticleFlags PF_FIT_REACH = 0x40;
 // The particle flags the drawing operations honour: a stand-in for the
 // show's drawing (the benchmark's floor) takes PF_FIT_REACH out, and every
@@ -88,6 +89,7 @@ struct ParticleSource {
     bool sprites;                  // sprite layout; selects that operation's rotation table
     int columns, rows;             // sprites: the sheet's counts
     ParticleView view;             // plain additive particles: quads fitted to their reach
+    SpriteView spriteView;         // alpha-tested sprites: quads fitted to their frames' reach
 };
 
 // One batch of n quads as client arrays, four corners per particle.

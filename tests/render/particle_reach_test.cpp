@@ -15,6 +15,7 @@
 #include "picture_compare.h"
 #include "render/camera.h"
 #include "render/particles.h"
+#include "render/quads.h"
 #include "render/render_state.h"
 #include "test_support.h"
 
@@ -141,6 +142,64 @@ TEST(ParticleReach, FittedCornersKeepTheWholeQuadsTextureMap) {
     }
 }
 
+// A sheet of 2 x 2 frames, 8 texels each (16 x 16): frame 0 holds alpha
+// only at two middle texels, frame 1 nothing, frame 2 nothing but its right
+// neighbour (frame 3) has alpha in the column next to it, frame 3 a texel
+// at its right edge, which the sheet repeats onto frame 2's left. Level 1
+// (8 x 8, frames of 4 texels): frame 0's light has spread, frame 3 has a
+// texel one in from its edges; level 3 (frames under two texels) reaches
+// every whole quad.
+TEST(SpriteReach, TableHoldsEachFramesAlphaWithItsFootprintAndTheTexelsBeyond) {
+    auto sheetOf = [](int side, std::initializer_list<std::pair<int, int>> lit) {
+        std::vector<unsigned char> rgba(static_cast<std::size_t>(side) * side * 4, 0);
+        for (auto [x, y] : lit) rgba[(static_cast<std::size_t>(y) * side + x) * 4 + 3] = 1;
+        return rgba;
+    };
+    SpriteReach reach = {};
+    reach.columns = 2;
+    reach.rows = 2;
+    const std::vector<unsigned char> level0 = sheetOf(16, {{3, 3}, {4, 4}, {8, 12}, {15, 12}});
+    const std::vector<unsigned char> level1 = sheetOf(8, {{1, 1}, {5, 6}});
+    const std::vector<unsigned char> level2 = sheetOf(4, {});
+    const std::vector<unsigned char> level3 = sheetOf(2, {});
+    measureSpriteReach(reach, 0, 16, 16, level0.data());
+    measureSpriteReach(reach, 1, 8, 8, level1.data());
+    measureSpriteReach(reach, 2, 4, 4, level2.data());
+    measureSpriteReach(reach, 3, 2, 2, level3.data());
+    EXPECT_EQ(reach.levels, 4);
+    struct Case {
+        int frame, level;
+        float halfSize;
+        const char* what;
+    } cases[] = {
+        // Texel centres a quarter apart, 0.125 from the middle, plus a
+        // footprint of 0.25.
+        {0, 0, 0.375f, "the middle texels"},
+        {1, 0, 0.0f, "nothing lit"},
+        {2, 0, 1.375f, "the lit columns beyond both edges (one repeated from the sheet's far side)"},
+        {3, 0, 1.125f, "the first column and the last"},
+        {0, 1, 0.75f, "level 1: the middle texels have spread"},
+        {1, 1, 0.0f, "level 1: nothing lit"},
+        {3, 1, 0.75f, "level 1: one texel in from the edge"},
+        {0, 3, 1.0f, "frames of one texel: whole quads"},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(reach.halfSize[c.frame][c.level], c.halfSize) << c.what;
+
+    // The share takes the larger of the two frames a sprite fades between,
+    // over the levels it may read.
+    auto viewAt = [&](float lod) { return SpriteView{&reach, {0, 0, 1, 0}, std::exp2(lod)}; };
+    const float at1[3] = {0, 0, 1}, behind[3] = {0, 0, -1};
+    EXPECT_FLOAT_EQ(spriteQuadFraction(viewAt(-3), at1, 1, 0, 1), 0.375f);
+    EXPECT_FLOAT_EQ(spriteQuadFraction(viewAt(-3), at1, 1, 1, 1), 0.0f);
+    EXPECT_FLOAT_EQ(spriteQuadFraction(viewAt(-3), at1, 1, 1, 0), 0.375f);
+    EXPECT_FLOAT_EQ(spriteQuadFraction(viewAt(-3), at1, 1, 1, 2), 1.0f);
+    EXPECT_FLOAT_EQ(spriteQuadFraction(viewAt(0), at1, 1, 0, 1), 0.75f) << "far: level 1 is read too";
+    EXPECT_FLOAT_EQ(spriteQuadFraction(viewAt(-3), behind, 1, 0, 1), 1.0f) << "behind the eye";
+    EXPECT_FLOAT_EQ(spriteQuadFraction(SpriteView{}, at1, 1, 0, 1), 1.0f) << "no table";
+    EXPECT_FLOAT_EQ(spriteQuadFraction(viewAt(-3), at1, 1, 0, 4), 1.0f) << "a frame outside the sheet";
+}
+
 // ---- on screen ---------------------------------------------------------------------
 
 RgbPicture readScreen() {
@@ -193,6 +252,33 @@ struct FittedParticles : testing::Test {
         beginQuery(GL_SAMPLES_PASSED, query);
         drawParticles(texture, positions.data(), nullptr, nullptr, sizes.data(), colours.data(), 400, camera, 1.0f,
                       colourScale, PF_KEEP_BEHIND | fit, renderFlags);
+        endQuery(GL_SAMPLES_PASSED);
+        Drawn d = {readScreen(), 0};
+        queryResult(query, GL_QUERY_RESULT, &d.samples);
+        deleteQueries(1, &query);
+        return d;
+    }
+    // The same particles as alpha-tested sprites of a sheet, fading between
+    // the first two frames, eight times the size (levels 0 to 3).
+    static constexpr float spriteSizeScale = 8.0f;
+    Drawn drawSprites(const SpriteSheet* sheet, ParticleFlags fit, RenderFlags renderFlags) {
+        std::vector<float> tints, fades;
+        std::vector<std::int32_t> variants;
+        for (int i = 0; i < 400; ++i) {
+            tints.insert(tints.end(), {1.0f, 0.8f, 0.6f});
+            fades.push_back(0.37f * static_cast<float>(i % 11) / 11.0f + 0.05f);
+            variants.push_back(0);  // the row of the two smaller discs
+        }
+        GLuint query = 0;
+        genQueries(1, &query);
+        resetFrameState(&defaultClearColor);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        applyCamera(camera);
+        beginQuery(GL_SAMPLES_PASSED, query);
+        drawSpriteParticles(sheet, positions.data(), nullptr, nullptr, sizes.data(), tints.data(), 400, camera,
+                            fades.data(), variants.data(), spriteSizeScale, 1.0f, PF_SORT | PF_KEEP_BEHIND | fit,
+                            renderFlags);
         endQuery(GL_SAMPLES_PASSED);
         Drawn d = {readScreen(), 0};
         queryResult(query, GL_QUERY_RESULT, &d.samples);
@@ -277,6 +363,63 @@ TEST_F(FittedParticles, AreRefusedWhereTheyWouldDrawAnotherPicture) {
         EXPECT_EQ(d.largest, 0) << c.what << ": " << describePictureDifference(d);
         EXPECT_EQ(asked.samples, whole.samples) << c.what << ": the whole quads were drawn";
     }
+    EXPECT_TRUE(capturedMessages().empty());
+}
+
+// A sheet of 2 x 2 frames of 64 texels: soft discs of alpha, wider frame by
+// frame, transparent around them, in a warm colour.
+SpriteSheet* discSheet() {
+    const std::string colour = writeTestJpeg("disc_colour.jpg", 128, 128, [](int x, int y) {
+        return std::vector<unsigned char>{static_cast<unsigned char>(120 + x), static_cast<unsigned char>(200 - y), 90};
+    });
+    const std::string alpha = writeTestJpeg("disc_alpha.jpg", 128, 128, [](int x, int y) {
+        const int frame = (x / 64) + 2 * (y / 64);
+        const double radius = 0.3 + 0.2 * frame;
+        const double dx = (x % 64 + 0.5) / 32.0 - 1.0, dy = (y % 64 + 0.5) / 32.0 - 1.0;
+        const double r = std::sqrt(dx * dx + dy * dy);
+        const unsigned char v = static_cast<unsigned char>(r < radius ? 255.0 * (1.0 - r / radius) + 0.5 : 0.0);
+        return std::vector<unsigned char>{v, v, v};
+    });
+    return createSpriteSheet(colour.c_str(), alpha.c_str(), 2, 2, 0);
+}
+
+// Alpha-tested sprites on fitted quads draw what whole quads draw, on a
+// smaller share of their area (the pixels the alpha test discards are not
+// counted by an occlusion query either way, so the share is read from the
+// view the draw takes); without the alpha test (additive blending draws
+// alpha 0 too) they are refused.
+TEST_F(FittedParticles, SpritesUnderTheAlphaTestDrawTheSamePictureOnFewerPixels) {
+    SpriteSheet* sheet = discSheet();
+    ASSERT_NE(sheet, nullptr);
+    const Drawn fitted = drawSprites(sheet, PF_FIT_REACH, RF_BLEND_ALPHA | RF_NO_DEPTH_WRITE);
+    const Drawn whole = drawSprites(sheet, 0, RF_BLEND_ALPHA | RF_NO_DEPTH_WRITE);
+    PictureDifference d = comparePictures(whole.picture, fitted.picture);
+    EXPECT_GT(litPixels(whole.picture), 2000) << "the sprites show";
+    EXPECT_LE(d.largest, 1) << describePictureDifference(d);
+
+    auto viewUnder = [&](RenderFlags flags) {
+        resetFrameState(&defaultClearColor);
+        applyCamera(camera);
+        pushRenderState();
+        setRasterState(flags | RF_NO_CULL);
+        bindSpriteTextures(sheet->texture, flags);
+        const SpriteView view = alphaSpriteView(sheet->texture, sheet->columns, sheet->rows);
+        popRenderState();
+        return view;
+    };
+    const SpriteView view = viewUnder(RF_BLEND_ALPHA | RF_NO_DEPTH_WRITE);
+    ASSERT_NE(view.reach, nullptr);
+    double area = 0.0;
+    for (int i = 0; i < 400; ++i) {
+        const float f = spriteQuadFraction(view, &positions[i * 3], spriteSizeScale * sizes[i], 0, 1);
+        area += f * f / 400.0;
+    }
+    EXPECT_LT(area, 0.8) << "the share of the whole quads' area drawn";
+
+    EXPECT_EQ(viewUnder(RF_BLEND_ADD | RF_NO_DEPTH_WRITE).reach, nullptr) << "additive sprites: whole quads";
+    const Drawn asked = drawSprites(sheet, PF_FIT_REACH, RF_BLEND_ADD | RF_NO_DEPTH_WRITE);
+    const Drawn added = drawSprites(sheet, 0, RF_BLEND_ADD | RF_NO_DEPTH_WRITE);
+    EXPECT_EQ(comparePictures(added.picture, asked.picture).largest, 0) << "additive sprites";
     EXPECT_TRUE(capturedMessages().empty());
 }
 

@@ -51,6 +51,6 @@ void drawDensityScene(float x) {
     // Particle flags 0x3a: the 0x20 bit the show passes has no effect.
     const DensityBatch& b = densityBatch;
     drawSpriteParticles(content.sparkSheet, b.positions, nullptr, b.spins, b.sizes, b.colors, densityDrawCount,
-                        camera, b.phases, b.rows, 0.2f, 1.5f, PF_SORT | PF_ROTATE | PF_KEEP_BEHIND | 0x20,
+                        camera, b.phases, b.rows, 0.2f, 1.5f, PF_SORT | PF_ROTATE | PF_KEEP_BEHIND | PF_FIT_REACH | 0x20,
                         RF_BLEND_ALPHA | RF_NO_DEPTH_WRITE);
 }

@@ -10,7 +10,7 @@
 #include "show/scenes/spark_fountain.h"
 
 // Sorted far to near, each quad turned by its spin, kept behind the eye too.
-static constexpr ParticleFlags sparkPoolFlags = PF_SORT | PF_ROTATE | PF_KEEP_BEHIND;
+static constexpr ParticleFlags sparkPoolFlags = PF_SORT | PF_ROTATE | PF_KEEP_BEHIND | PF_FIT_REACH;
 static constexpr float sparkSizeScale = 0.09375f;  // a spark's size times this, times the caller's factor
 
 // ---- module state ----

@@ -27,7 +27,7 @@ void buildStrandField() {
     growStrandField();
 }
 
-static constexpr ParticleFlags strandParticleFlags = PF_SORT | PF_ROTATE;
+static constexpr ParticleFlags strandParticleFlags = PF_SORT | PF_ROTATE | PF_FIT_REACH;
 
 void drawStrands(float t, const Camera& camera) {
     threadStrandParticles(t, &strandParticles);
