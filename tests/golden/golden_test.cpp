@@ -63,12 +63,12 @@ constexpr GoldenFrame narrowFrames[] = {
 // second flare, where the distortion near B 10 moves each sample by 24 B
 // times the brightness slope, so llvmpipe's 8-bit filtering against
 // softpipe's floating point (a level here and there) becomes shifts of a
-// pixel: measured 4.60 % over 8 levels and 36.9 dB (with llvmpipe filtering
+// pixel: measured 5.25 % over 8 levels and 36.6 dB (with llvmpipe filtering
 // in floating point, the two differ by 0.64 % and 46.7 dB); and the opening
-// strip, where the strong zoom blur (twenty copies of the half-size zoom
-// source) over the flares' saturated edges leaves the two 1.0 % and 39.9 dB
-// apart (0.63 % and 43.9 dB with llvmpipe filtering in floating point), the
-// PNG 0.67 % and 40.4 dB from softpipe. tests/golden/README.md has the table.
+// strip, where the strong zoom blur (twenty copies of the quarter-size zoom
+// source) over the flares' saturated edges leaves the two 0.54 % and 40.9 dB
+// apart (0.69 % and 44.3 dB with llvmpipe filtering in floating point), the
+// PNG 0.39 % and 40.2 dB from softpipe. tests/golden/README.md has the table.
 struct LooserFrame {
     int frame;
     PictureBound bound;
