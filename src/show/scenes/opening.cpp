@@ -88,8 +88,14 @@ void drawOpeningScene(float tf, int pass) {
     glScalef(100.0f, 50.0f, 100.0f);
     const double M = 2.0 * ease(t - 3.8125) * clamp01(0.5 * (t - 3.3125));
     glColor3f(static_cast<float>(M), static_cast<float>(M * M), static_cast<float>(M * M * M));
-    bindTexture(content.sunset, 0);
-    scaleTextureMatrix(0, 1.0f, 2.0f, 0.0f);
+    if (M > 0.0) {
+        bindTexture(content.sunset, 0);
+        scaleTextureMatrix(0, 1.0f, 2.0f, 0.0f);
+    } else {
+        // Dark, the picture times black is black: the same bytes drawn
+        // untextured, without a texture read in every pixel of the frame.
+        disableTextureUnits();
+    }
     drawMesh(content.sphere, RF_CULL_FRONT);
     glPopMatrix();
 
