@@ -9,24 +9,19 @@
 
 
 // ---- module state ---------------------------------------------------------
-// Reach tables of the textures plain additive particles have used, measured
-// on first use from the texture's own levels.
-struct MeasuredReach {
+// Reach tables measured on first use from a texture's own levels: of the
+// textures plain additive particles have used, and of the sprite sheets
+// alpha-tested sprites have used.
+template <typename Table>
+struct MeasuredTable {
     const Texture* texture;
     GLuint glName;
-    ParticleReach reach;
+    Table reach;
 };
 constexpr int reachCacheSize = 4;
-static MeasuredReach reachCache[reachCacheSize];
+static MeasuredTable<ParticleReach> reachCache[reachCacheSize];
 static int nextReachSlot = 0;
-// The same for the sprite sheets alpha-tested sprites have used.
-struct MeasuredSpriteReach {
-    const Texture* texture;
-    GLuint glName;
-    SpriteReach reach;
-};
-constexpr int spriteReachCacheSize = 4;
-static MeasuredSpriteReach spriteReachCache[spriteReachCacheSize];
+static MeasuredTable<SpriteReach> spriteReachCache[reachCacheSize];
 static int nextSpriteReachSlot = 0;
 
 // ---- the table and the share ----------------------------------------------------------
@@ -147,12 +142,12 @@ float spriteQuadFraction(const SpriteView& view, const float position[3], float 
 // The texture's reach table, measured from its levels on first use; null for
 // textures it cannot describe (not square, or scaled by the texture matrix).
 static const ParticleReach* particleReachOf(const Texture* texture) {
-    for (const MeasuredReach& m : reachCache)
+    for (const MeasuredTable<ParticleReach>& m : reachCache)
         if (m.texture == texture && m.glName == texture->glName) return &m.reach;
     if (texture->width != texture->height || texture->width <= 0 || texture->scaleS != 1.0f ||
         texture->scaleT != 1.0f)
         return nullptr;
-    MeasuredReach& m = reachCache[nextReachSlot];
+    MeasuredTable<ParticleReach>& m = reachCache[nextReachSlot];
     nextReachSlot = (nextReachSlot + 1) % reachCacheSize;
     m.texture = texture;
     m.glName = texture->glName;
@@ -248,14 +243,14 @@ ParticleView additiveParticleView(const Texture* texture) {
 // sheet it cannot describe (too many frames, or scaled by the texture
 // matrix).
 static const SpriteReach* spriteReachOf(const Texture* texture, int columns, int rows) {
-    for (const MeasuredSpriteReach& m : spriteReachCache)
+    for (const MeasuredTable<SpriteReach>& m : spriteReachCache)
         if (m.texture == texture && m.glName == texture->glName && m.reach.columns == columns && m.reach.rows == rows)
             return &m.reach;
     if (columns <= 0 || rows <= 0 || columns * rows > spriteReachFrames || texture->width <= 0 ||
         texture->height <= 0 || texture->scaleS != 1.0f || texture->scaleT != 1.0f)
         return nullptr;
-    MeasuredSpriteReach& m = spriteReachCache[nextSpriteReachSlot];
-    nextSpriteReachSlot = (nextSpriteReachSlot + 1) % spriteReachCacheSize;
+    MeasuredTable<SpriteReach>& m = spriteReachCache[nextSpriteReachSlot];
+    nextSpriteReachSlot = (nextSpriteReachSlot + 1) % reachCacheSize;
     m.texture = texture;
     m.glName = texture->glName;
     m.reach.columns = columns;
