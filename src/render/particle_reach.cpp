@@ -139,6 +139,30 @@ float spriteQuadFraction(const SpriteView& view, const float position[3], float 
 
 // ---- the GL side ----------------------------------------------------------------------
 
+// Hands `measure` each level of the texture bound on the active unit, as
+// RGBA bytes, from level 0 while each halves the one before (the levels a
+// texture of that size has), up to particleReachLevels of them.
+template <typename Measure>
+static void forEachLevel(const Texture* texture, Measure measure) {
+    unsigned char* pixels =
+        static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(texture->width) * texture->height * 4));
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    for (int level = 0; level < particleReachLevels; ++level) {
+        GLint w = 0, h = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &w);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &h);
+        if (w <= 0 || h <= 0 || w != std::max(texture->width >> level, 1) || h != std::max(texture->height >> level, 1))
+            break;
+        glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        measure(level, w, h, pixels);
+        if (w == 1 && h == 1) break;
+    }
+    glPopClientAttrib();
+    std::free(pixels);
+}
+
 // The texture's reach table, measured from its levels on first use; null for
 // textures it cannot describe (not square, or scaled by the texture matrix).
 static const ParticleReach* particleReachOf(const Texture* texture) {
@@ -152,22 +176,9 @@ static const ParticleReach* particleReachOf(const Texture* texture) {
     m.texture = texture;
     m.glName = texture->glName;
     m.reach.levels = 0;
-    const int side = texture->width;
-    unsigned char* pixels = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(side) * side * 4));
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    for (int level = 0; level < particleReachLevels; ++level) {
-        GLint w = 0, h = 0;
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &w);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &h);
-        if (w <= 0 || w != h || w != std::max(side >> level, 1)) break;
-        glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-        measureParticleReach(m.reach, level, w, pixels);
-        if (w == 1) break;
-    }
-    glPopClientAttrib();
-    std::free(pixels);
+    forEachLevel(texture, [&](int level, int w, int, const unsigned char* rgba) {
+        measureParticleReach(m.reach, level, w, rgba);
+    });
     return &m.reach;
 }
 
@@ -256,23 +267,9 @@ static const SpriteReach* spriteReachOf(const Texture* texture, int columns, int
     m.reach.columns = columns;
     m.reach.rows = rows;
     m.reach.levels = 0;
-    unsigned char* pixels =
-        static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(texture->width) * texture->height * 4));
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    for (int level = 0; level < particleReachLevels; ++level) {
-        GLint w = 0, h = 0;
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &w);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &h);
-        if (w <= 0 || h <= 0 || w != std::max(texture->width >> level, 1) || h != std::max(texture->height >> level, 1))
-            break;
-        glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-        measureSpriteReach(m.reach, level, w, h, pixels);
-        if (w == 1 && h == 1) break;
-    }
-    glPopClientAttrib();
-    std::free(pixels);
+    forEachLevel(texture, [&](int level, int w, int h, const unsigned char* rgba) {
+        measureSpriteReach(m.reach, level, w, h, rgba);
+    });
     return &m.reach;
 }
 
