@@ -1,9 +1,8 @@
 #pragma once
-// How far a particle's quad can change a pixel. Additive particles: how far
-// a dim one reaches. An additive particle changes an
-// 8-bit pixel only where texel x colour comes to half a level or more, so a
-// dim one is drawn on a smaller quad around its centre that still covers
-// every such pixel; its texture coordinates shrink with it, so each covered
+// How far a particle's quad can change a pixel. Additive particles: an
+// additive particle changes an 8-bit pixel only where texel x colour comes
+// to half a level or more, so a dim one is drawn on a smaller quad around
+// its centre that still covers every such pixel; its texture coordinates shrink with it, so each covered
 // pixel samples what it sampled on the whole quad. Only red, green and blue
 // count: frames are read back without alpha, and no draw blends by the
 // alpha of what it draws over.

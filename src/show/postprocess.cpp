@@ -1,6 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 // Post-processing: distortion, glow, zoom blur, composition and the final
 // colour pass into the window.
 #include "show/postprocess.h"
@@ -486,10 +483,8 @@ static void drawPostPass(const PostPass& p, const FrameValues& v) {
 }
 
 void drawPostPlan(const PostPlan& plan) {
-    static const char* skip = getenv("QSKIP");
     for (int k = 0; k < plan.count; ++k) {
         const PostPass& p = plan.passes[k];
-        if (skip && strchr(skip, 'a' + p.kind)) continue;
         const bool first = k == 0 || plan.passes[k - 1].into != p.into;
         const bool last = k + 1 == plan.count || plan.passes[k + 1].into != p.into;
         if (first && p.into) pushRenderTarget(p.into);

@@ -242,7 +242,10 @@ struct FittedParticles : testing::Test {
         RgbPicture picture;
         GLuint samples;
     };
-    Drawn draw(const Texture* texture, ParticleFlags fit, RenderFlags renderFlags, float colourScale = 1.0f) {
+    // One drawing on a cleared screen under the camera: the picture and the
+    // pixels it covered.
+    template <typename Drawing>
+    Drawn drawnBy(Drawing drawing) {
         GLuint query = 0;
         genQueries(1, &query);
         resetFrameState(&defaultClearColor);
@@ -250,13 +253,18 @@ struct FittedParticles : testing::Test {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         applyCamera(camera);
         beginQuery(GL_SAMPLES_PASSED, query);
-        drawParticles(texture, positions.data(), nullptr, nullptr, sizes.data(), colours.data(), 400, camera, 1.0f,
-                      colourScale, PF_KEEP_BEHIND | fit, renderFlags);
+        drawing();
         endQuery(GL_SAMPLES_PASSED);
         Drawn d = {readScreen(), 0};
         queryResult(query, GL_QUERY_RESULT, &d.samples);
         deleteQueries(1, &query);
         return d;
+    }
+    Drawn draw(const Texture* texture, ParticleFlags fit, RenderFlags renderFlags, float colourScale = 1.0f) {
+        return drawnBy([&] {
+            drawParticles(texture, positions.data(), nullptr, nullptr, sizes.data(), colours.data(), 400, camera,
+                          1.0f, colourScale, PF_KEEP_BEHIND | fit, renderFlags);
+        });
     }
     // The same particles as alpha-tested sprites of a sheet, fading between
     // the first two frames, eight times the size (levels 0 to 3).
@@ -269,21 +277,11 @@ struct FittedParticles : testing::Test {
             fades.push_back(0.37f * static_cast<float>(i % 11) / 11.0f + 0.05f);
             variants.push_back(0);  // the row of the two smaller discs
         }
-        GLuint query = 0;
-        genQueries(1, &query);
-        resetFrameState(&defaultClearColor);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        applyCamera(camera);
-        beginQuery(GL_SAMPLES_PASSED, query);
-        drawSpriteParticles(sheet, positions.data(), nullptr, nullptr, sizes.data(), tints.data(), 400, camera,
-                            fades.data(), variants.data(), spriteSizeScale, 1.0f, PF_SORT | PF_KEEP_BEHIND | fit,
-                            renderFlags);
-        endQuery(GL_SAMPLES_PASSED);
-        Drawn d = {readScreen(), 0};
-        queryResult(query, GL_QUERY_RESULT, &d.samples);
-        deleteQueries(1, &query);
-        return d;
+        return drawnBy([&] {
+            drawSpriteParticles(sheet, positions.data(), nullptr, nullptr, sizes.data(), tints.data(), 400, camera,
+                                fades.data(), variants.data(), spriteSizeScale, 1.0f, PF_SORT | PF_KEEP_BEHIND | fit,
+                                renderFlags);
+        });
     }
     static int litPixels(const RgbPicture& p) {
         int lit = 0;
